@@ -1,0 +1,48 @@
+# JUCE modules are INTERFACE libraries whose sources compile into every target that links them.
+# They are compiled once here, into one static library, which re-exports only their include
+# directories and compile definitions.
+
+set(PELMORA_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+set(PELMORA_JUCE_MODULES
+    juce::juce_core
+    juce::juce_events
+    juce::juce_data_structures
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_audio_basics
+    juce::juce_audio_formats
+    juce::juce_audio_devices
+    juce::juce_audio_processors
+    juce::juce_audio_utils
+    juce::juce_dsp)
+
+add_library(pelmora_juce STATIC)
+target_link_libraries(pelmora_juce PRIVATE ${PELMORA_JUCE_MODULES})
+target_compile_definitions(pelmora_juce PUBLIC ${PELMORA_JUCE_DEFINITIONS})
+target_compile_features(pelmora_juce PUBLIC cxx_std_17)
+
+target_include_directories(pelmora_juce INTERFACE
+    $<TARGET_PROPERTY:pelmora_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(pelmora_juce INTERFACE
+    $<TARGET_PROPERTY:pelmora_juce,COMPILE_DEFINITIONS>)
+
+# Debian's JUCE uses the system image and codec libraries but links them only to juce_add_*
+# targets; a plain library has to bring them itself.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PELMORA_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+target_link_libraries(pelmora_juce PUBLIC
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    PkgConfig::PELMORA_CODECS)
+if(UNIX AND NOT APPLE)
+    pkg_check_modules(PELMORA_LINUX_LIBS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfig)
+    target_link_libraries(pelmora_juce PUBLIC PkgConfig::PELMORA_LINUX_LIBS dl pthread rt)
+endif()

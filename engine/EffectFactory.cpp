@@ -1,0 +1,32 @@
+#include "engine/Slot.h"
+
+#include "fx/CompFx.h"
+#include "fx/EqFx.h"
+
+namespace pm
+{
+
+namespace
+{
+    /** Stands in for the effect classes that are not written yet: leaves the audio untouched. */
+    class PassThroughFx final : public Fx
+    {
+    public:
+        void prepare (double, int, int) override {}
+        void reset() override {}
+        void setParams (const float*) override {}
+        void process (float* const*, int, int) override {}
+    };
+}
+
+std::unique_ptr<Fx> createEffect (int effectType)
+{
+    switch (effectType)
+    {
+        case 1:  return std::make_unique<EqFx>();
+        case 2:  return std::make_unique<CompFx>();
+        default: return std::make_unique<PassThroughFx>();
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,182 @@
+#include "engine/PelmoraProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    juce::String slotParamId (const char* prefix, int slot)
+    {
+        return juce::String (prefix) + juce::String (slot);
+    }
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        const juce::NormalisableRange<float> percent (0.0f, 100.0f, 0.1f, 1.0f);
+
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", percent, 100.0f));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+
+        for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
+        {
+            const auto name = "FX " + juce::String (i + 1);
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { slotParamId ("amt", i), 1 },
+                                                                     name + " Amount", percent, 50.0f));
+            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { slotParamId ("byp", i), 1 },
+                                                                    name + " Bypass", false));
+        }
+
+        return layout;
+    }
+
+    bool isOn (const std::atomic<float>* value) noexcept { return value->load() > 0.5f; }
+
+    /** The global mix. Fully dry is taken as the dry sample itself, which is what the blend gives
+        for every finite signal, so an infinite input stays infinite (and then limited) instead of
+        turning into NaN through inf − inf. */
+    float blend (float dry, float wet, float g) noexcept
+    {
+        return g == 0.0f ? dry : dry + (wet - dry) * g;
+    }
+
+    float softLimit (float y) noexcept
+    {
+        const float magnitude = std::abs (y);
+        if (! (magnitude > 0.9f))
+            return y;
+        return std::copysign (0.9f + 0.1f * std::tanh ((magnitude - 0.9f) / 0.1f), y);
+    }
+}
+
+PelmoraProcessor::PelmoraProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Pelmora", createLayout())
+{
+    mixParam = apvts.getRawParameterValue ("mix");
+    bypassParam = apvts.getRawParameterValue ("bypass");
+    for (int i = 0; i < numSlots; ++i)
+    {
+        amtParams[(size_t) i] = apvts.getRawParameterValue (slotParamId ("amt", i));
+        bypParams[(size_t) i] = apvts.getRawParameterValue (slotParamId ("byp", i));
+    }
+
+    rng.setSeedRandomly();
+    roll();
+}
+
+PelmoraProcessor::~PelmoraProcessor() = default;
+
+bool PelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+float PelmoraProcessor::targetMix() const noexcept
+{
+    return isOn (bypassParam) ? 0.0f : mixParam->load() * 0.01f;
+}
+
+void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    blockSize = juce::jmax (512, samplesPerBlock);
+    const int effectChannels = getTotalNumOutputChannels() >= 2 ? 2 : 1;
+
+    for (auto& slot : slots)
+        slot.prepare (sampleRate, blockSize, effectChannels);
+
+    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != blockSize)
+        dryBuffer.setSize (2, blockSize, false, false, false);
+
+    mixSmoothed.reset (sampleRate, 0.05);
+    mixSmoothed.setCurrentAndTargetValue (targetMix());
+}
+
+double PelmoraProcessor::hostTempo() const
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                // A host may report nonsense; effects only ever see a finite, positive tempo.
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    return *bpm;
+
+    return 120.0;
+}
+
+void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
+{
+    const auto scope = scopeFifo.write (numSamples);
+    int j = 0;
+    scope.forEach ([&] (int index) {
+        scopeBuffer[(size_t) index] = first == second ? first[j] : (first[j] + second[j]) * 0.5f;
+        ++j;
+    });
+}
+
+void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int total = buffer.getNumChannels();
+    for (int c = numIn; c < juce::jmin (getTotalNumOutputChannels(), total); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    if (total == 0)
+        return;
+
+    const int slotChannels = juce::jmin (total, 2);
+    const double bpm = hostTempo();
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (buffer.getNumSamples() - start, blockSize);
+        float* first = buffer.getWritePointer (0, start);
+        float* second = total >= 2 ? buffer.getWritePointer (1, start) : first;
+        float* const chain[2] = { first, second };
+
+        dryBuffer.copyFrom (0, 0, first, n);
+        if (total != 1)
+            dryBuffer.copyFrom (1, 0, second, n);
+
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            const float amount = isOn (bypParams[i]) ? 0.0f : amtParams[i]->load() * 0.01f;
+            slots[i].process (chain, slotChannels, n, amount, bpm);
+        }
+
+        mixSmoothed.setTargetValue (targetMix());
+
+        const float* dry0 = dryBuffer.getReadPointer (0);
+        const float* dry1 = dryBuffer.getReadPointer (1);
+        for (int j = 0; j < n; ++j)
+        {
+            const float g = mixSmoothed.getNextValue();
+            first[j] = softLimit (blend (dry0[j], first[j], g));
+            if (total != 1)
+                second[j] = softLimit (blend (dry1[j], second[j], g));
+        }
+
+        pushToScope (first, second, n);
+    }
+}
+
+juce::AudioProcessorEditor* PelmoraProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void PelmoraProcessor::toggleParam (const juce::String& id)
+{
+    if (auto* param = apvts.getParameter (id))
+    {
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->getValue() > 0.5f ? 0.0f : 1.0f);
+        param->endChangeGesture();
+    }
+}

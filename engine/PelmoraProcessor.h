@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/Slot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/**
+    The plug-in's processor: four slots in series, a global dry/wet mix with a soft limit, a mono
+    feed for the editor's analyser, the pull and the state document.
+*/
+class PelmoraProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSlots = 4;
+    static constexpr int scopeSize = 8192;
+
+    PelmoraProcessor();
+    ~PelmoraProcessor() override;
+
+    const juce::String getName() const override { return "Pelmora"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override { return 4.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Draws a tier and refills every unlocked slot; does nothing while the global lock is set. */
+    void roll();
+
+    /** Flips a boolean parameter inside a change gesture; unknown IDs do nothing. */
+    void toggleParam (const juce::String& id);
+
+    /** The whole state as one document, or nothing when the parameter tree is invalid. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+
+    /** Applies a state document; anything it cannot use is ignored, defaulted or clamped. */
+    void loadStateXml (const juce::XmlElement& xml);
+
+    /** Reseeds the pull's generator, so that tools and tests can reproduce a chain. */
+    void setPullSeed (juce::int64 seed) { rng.setSeed (seed); }
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::array<pm::Slot, numSlots> slots;
+    std::atomic<int> pull { 0 };
+    std::atomic<bool> glock { false };
+    juce::AbstractFifo scopeFifo { scopeSize };
+    std::array<float, scopeSize> scopeBuffer {};
+
+private:
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::array<std::atomic<float>*, numSlots> amtParams {};
+    std::array<std::atomic<float>*, numSlots> bypParams {};
+    juce::AudioBuffer<float> dryBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    int blockSize = 512;
+    juce::Random rng;
+
+    double hostTempo() const;
+    float targetMix() const noexcept;
+    void pushToScope (const float* first, const float* second, int numSamples) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)
+};

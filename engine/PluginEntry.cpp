@@ -1,0 +1,6 @@
+#include "engine/PelmoraProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PelmoraProcessor();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace pm
+{
+
+/** Converts a double to an int in [lo, hi] without undefined behaviour: NaN gives lo, and values
+    beyond the range (infinities included) saturate. Fractions are truncated towards zero. */
+inline int clampToInt (double v, int lo, int hi) noexcept
+{
+    if (! (v > (double) lo))   // also catches NaN
+        return lo;
+    if (v >= (double) hi)
+        return hi;
+    return (int) v;
+}
+
+/** Narrows a double to float without relying on out-of-range conversions: values beyond float's
+    range become the matching infinity, NaN stays NaN. */
+inline float toFloat (double v) noexcept
+{
+    constexpr double maxF = (double) std::numeric_limits<float>::max();
+    if (v > maxF)  return std::numeric_limits<float>::infinity();
+    if (v < -maxF) return -std::numeric_limits<float>::infinity();
+    return (float) v;
+}
+
+/** The value if finite, else the fallback. */
+inline float finiteOr (float v, float fallback) noexcept
+{
+    return std::isfinite (v) ? v : fallback;
+}
+
+} // namespace pm

@@ -1,0 +1,184 @@
+#include "engine/Slot.h"
+
+namespace pm
+{
+
+namespace
+{
+    void copyInput (juce::AudioBuffer<float>& dest, const float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::copy (dest.getWritePointer (c), channels[c], numSamples);
+    }
+
+    void sizeFor (juce::AudioBuffer<float>& buffer, int maxBlockSize)
+    {
+        if (buffer.getNumChannels() != 2 || buffer.getNumSamples() != maxBlockSize)
+            buffer.setSize (2, maxBlockSize, false, false, false);
+    }
+}
+
+Slot::Slot()
+{
+    for (int t = 1; t <= numFxTypes; ++t)
+        fx[(size_t) t] = createEffect (t);
+
+    for (auto& p : params)
+        p.store (0.5f);
+}
+
+Slot::~Slot() = default;
+
+void Slot::publish (int newType, float p0, float p1, float p2) noexcept
+{
+    params[0].store (p0);
+    params[1].store (p1);
+    params[2].store (p2);
+    type.store (newType);
+    version.fetch_add (1);
+}
+
+void Slot::setEffect (int effectType, std::unique_ptr<Fx> effect)
+{
+    if (isEffectType (effectType) && effect != nullptr)
+        fx[(size_t) effectType] = std::move (effect);
+}
+
+void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
+{
+    for (int t = 1; t <= numFxTypes; ++t)
+    {
+        fx[(size_t) t]->prepare (sampleRate, maxBlockSize, numChannels);
+        fx[(size_t) t]->reset();
+    }
+
+    sizeFor (dryBuffer, maxBlockSize);
+    sizeFor (wetBuffer, maxBlockSize);
+    sizeFor (fadeBuffer, maxBlockSize);
+
+    amountSmoothed.reset (sampleRate, 0.05);
+
+    const auto length = (int) (0.03 * sampleRate);
+    fadeLength = length >= 2 ? length : 1;
+
+    activeType = 0;
+    fadingType = 0;
+    appliedVersion = -1;
+    fadeRemaining = 0;
+}
+
+void Slot::applyPublished() noexcept
+{
+    const int v = version.load();
+    if (v == appliedVersion)
+        return;
+
+    appliedVersion = v;
+    const int t = type.load();
+    const float s[3] = { params[0].load(), params[1].load(), params[2].load() };
+
+    if (t == activeType)
+    {
+        if (isEffectType (t))
+            fx[(size_t) t]->setParams (s);
+        return;
+    }
+
+    fadingType = activeType;
+    activeType = t;
+
+    if (isEffectType (t))
+    {
+        fx[(size_t) t]->reset();
+        fx[(size_t) t]->setParams (s);
+    }
+
+    fadeRemaining = fadeLength;
+}
+
+void Slot::crossfade (int numChannels, int numSamples) noexcept
+{
+    const float length = (float) fadeLength;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* wet = wetBuffer.getWritePointer (c);
+        const auto* old = fadeBuffer.getReadPointer (c);
+        int remaining = fadeRemaining;
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const float w = (float) remaining / length;
+            wet[j] = wet[j] * (1.0f - w) + old[j] * w;
+            if (remaining > 0)
+                --remaining;
+        }
+    }
+
+    fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
+}
+
+void Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept
+{
+    applyPublished();
+    amountSmoothed.setTargetValue (amount);
+
+    if (activeType == 0 && fadeRemaining == 0)
+    {
+        amountSmoothed.skip (numSamples);
+        return;
+    }
+
+    copyInput (dryBuffer, channels, numChannels, numSamples);
+    copyInput (wetBuffer, channels, numChannels, numSamples);
+
+    if (isEffectType (activeType))
+    {
+        auto& effect = *fx[(size_t) activeType];
+        effect.setTempo (bpm);
+        effect.process (wetBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    }
+
+    if (fadeRemaining > 0)
+    {
+        copyInput (fadeBuffer, channels, numChannels, numSamples);
+
+        if (isEffectType (fadingType))
+        {
+            auto& effect = *fx[(size_t) fadingType];
+            effect.setTempo (bpm);
+            effect.process (fadeBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+        }
+
+        crossfade (numChannels, numSamples);
+    }
+
+    if (! amountSmoothed.isSmoothing())
+    {
+        const float a = amountSmoothed.getCurrentValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* dry = dryBuffer.getReadPointer (c);
+            const auto* wet = wetBuffer.getReadPointer (c);
+            auto* out = channels[c];
+            for (int j = 0; j < numSamples; ++j)
+                out[j] = dry[j] + (wet[j] - dry[j]) * a;
+        }
+        return;
+    }
+
+    const auto* dry0 = dryBuffer.getReadPointer (0);
+    const auto* wet0 = wetBuffer.getReadPointer (0);
+    const auto* dry1 = dryBuffer.getReadPointer (1);
+    const auto* wet1 = wetBuffer.getReadPointer (1);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float a = amountSmoothed.getNextValue();
+        channels[0][j] = dry0[j] + (wet0[j] - dry0[j]) * a;
+        if (numChannels > 1)
+            channels[1][j] = dry1[j] + (wet1[j] - dry1[j]) * a;
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace pm
+{
+
+/**
+    One position of the chain. The published side (type, version, params, locked) is written by
+    the pull, state loading and the editor; the audio thread copies it into its applied side at
+    the start of a block whenever version has moved. Writers store the settings, then the type,
+    then increment version, so a reader that sees a half-finished publication still sees the
+    version move again and applies the rest one block later.
+*/
+class Slot
+{
+public:
+    Slot();
+    ~Slot();
+
+    std::atomic<int> type { 0 };
+    std::atomic<int> version { 0 };
+    std::array<std::atomic<float>, 3> params;
+    std::atomic<bool> locked { false };
+
+    /** Publishes new content by the protocol above. */
+    void publish (int newType, float p0, float p1, float p2) noexcept;
+
+    void prepare (double sampleRate, int maxBlockSize, int numChannels);
+
+    /** Runs the slot in place on numChannels (1 or 2) channels of numSamples samples (at most the
+        prepared block size); amount is the target in 0..1, bpm the host tempo. */
+    void process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept;
+
+    /** Replaces the effect object of a type (1..19); used to host custom or probing effects.
+        Must not be called while the slot processes; the new object is prepared on the next
+        prepare(). */
+    void setEffect (int effectType, std::unique_ptr<Fx> effect);
+
+private:
+    std::array<std::unique_ptr<Fx>, 20> fx;
+    int activeType = 0;
+    int fadingType = 0;
+    int appliedVersion = -1;
+    int fadeRemaining = 0;
+    int fadeLength = 1;
+    juce::AudioBuffer<float> dryBuffer, wetBuffer, fadeBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amountSmoothed;
+
+    void applyPublished() noexcept;
+    void crossfade (int numChannels, int numSamples) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (Slot)
+    JUCE_DECLARE_NON_MOVEABLE (Slot)
+};
+
+/** Creates the effect object that serves a catalogue type (1..19). */
+std::unique_ptr<Fx> createEffect (int effectType);
+
+} // namespace pm

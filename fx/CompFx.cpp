@@ -1,0 +1,52 @@
+#include "fx/CompFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <cmath>
+
+namespace pm
+{
+
+CompFx::~CompFx() = default;
+
+void CompFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+{
+    comp.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
+}
+
+void CompFx::reset()
+{
+    comp.reset();
+}
+
+void CompFx::setParams (const float* p)
+{
+    // Settings from a document may be anything; non-finite ones act as the middle setting, and
+    // the derived quantities are kept where the compressor's maths stays finite.
+    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+
+    const float threshold = juce::jlimit (-200.0f, 200.0f, -30.0f + 18.0f * p0);
+    const float ratio = juce::jmax (1.0f, 2.0f + 4.0f * p1);
+    const float attackMs = juce::jmax (0.0f, 2.0f + 28.0f * p2);
+    const float releaseMs = juce::jmax (0.0f, 60.0f + 190.0f * p2);
+
+    comp.setThreshold (threshold);
+    comp.setRatio (ratio);
+    comp.setAttack (attackMs);
+    comp.setRelease (releaseMs);
+
+    const float makeupDb = -0.5f * threshold * (1.0f - 1.0f / ratio);
+    makeup = makeupDb > -100.0f ? std::pow (10.0f, 0.05f * makeupDb) : 0.0f;
+}
+
+void CompFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
+    comp.process (juce::dsp::ProcessContextReplacing<float> (block));
+    block.multiplyBy (makeup);
+}
+
+} // namespace pm

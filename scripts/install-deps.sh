@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pelmora needs to build, test and render.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkgconf git
+  juce-modules-source juce-tools
+  libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
+  libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
+  libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libjack-jackd2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth lilv-utils lv2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

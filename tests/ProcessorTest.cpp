@@ -1,0 +1,224 @@
+#include "support/Host.h"
+#include "support/ProbeFx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using pmtest::Host;
+using pmtest::ProbeFx;
+
+TEST (Processor, DeclaresTenParametersInOrder)
+{
+    Host host;
+    struct Expected { const char* id; const char* name; float defaultValue; };
+    const Expected expected[] = {
+        { "mix", "Mix", 100.0f }, { "bypass", "Bypass", 0.0f },
+        { "amt0", "FX 1 Amount", 50.0f }, { "byp0", "FX 1 Bypass", 0.0f },
+        { "amt1", "FX 2 Amount", 50.0f }, { "byp1", "FX 2 Bypass", 0.0f },
+        { "amt2", "FX 3 Amount", 50.0f }, { "byp2", "FX 3 Bypass", 0.0f },
+        { "amt3", "FX 4 Amount", 50.0f }, { "byp3", "FX 4 Bypass", 0.0f },
+    };
+
+    const auto& params = host.processor().getParameters();
+    ASSERT_EQ (params.size(), 10);
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->paramID, expected[i].id);
+        EXPECT_EQ (p->getName (64), expected[i].name);
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), expected[i].defaultValue) << expected[i].id;
+        if (i == 0 || i % 2 == 0)
+        {
+            EXPECT_EQ (p->getNormalisableRange().interval, 0.1f);
+            EXPECT_EQ (p->getNormalisableRange().end, 100.0f);
+        }
+    }
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    Host host;
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool ok; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true }, { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false }, { Set::stereo(), Set::mono(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false }, { Set::disabled(), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (host.processor().checkBusesLayoutSupported (layout), c.ok)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+/** A host whose slot 0 holds a probe at type 1, full amount, the other slots empty. */
+struct ProbeChain : ::testing::Test
+{
+    std::unique_ptr<Host> hostPtr;
+    ProbeFx* probe = nullptr;
+
+    void install (int channels = 2, float output = 0.5f)
+    {
+        hostPtr = std::make_unique<Host> (channels);
+        auto& host = *hostPtr;
+        auto fx = std::make_unique<ProbeFx> (output);
+        probe = fx.get();
+        host.processor().slots[0].setEffect (1, std::move (fx));
+        host.clearChain();
+        host.prepare (44100.0, 512);
+        host.setSlot (0, 1);
+        // Let the fade-in and the amount ramp finish.
+        auto warm = juce::AudioBuffer<float> (channels, 4096);
+        warm.clear();
+        host.process (warm);
+        probe->processSizes.clear();
+        probe->tempos.clear();
+    }
+
+    void SetUp() override { install(); }
+};
+
+TEST_F (ProbeChain, LongBlocksAreCutIntoPreparedChunksWithParametersReadPerChunk)
+{
+    auto& host = *hostPtr;
+    // The probe bypasses its own slot during the first chunk: the slot's amount ramp must start
+    // with the second chunk, not earlier and not a block later.
+    bool toggled = false;
+    probe->onProcess = [&] {
+        if (! toggled)
+            host.processor().apvts.getRawParameterValue ("byp0")->store (1.0f);
+        toggled = true;
+    };
+
+    juce::AudioBuffer<float> buffer (2, 1500);
+    buffer.clear();
+    host.process (buffer);
+
+    EXPECT_EQ (probe->processSizes, (std::vector<int> { 512, 512, 476 }));
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 511), 0.5f);
+    EXPECT_NEAR (buffer.getSample (0, 512), 0.5f * (1.0f - 1.0f / 2205.0f), 1e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 1499), 0.5f * (1.0f - 988.0f / 2205.0f), 1e-5f);
+}
+
+TEST_F (ProbeChain, TempoComesFromThePlayHeadOrDefaultsTo120)
+{
+    auto& host = *hostPtr;
+    struct Case { std::optional<double> bpm; bool playHead; double expected; };
+    const Case cases[] = {
+        { 90.0, true, 90.0 }, { std::nullopt, true, 120.0 }, { std::nullopt, false, 120.0 },
+        { std::numeric_limits<double>::quiet_NaN(), true, 120.0 }, { -5.0, true, 120.0 },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.playHead) host.setTempo (c.bpm);
+        else host.removePlayHead();
+        probe->tempos.clear();
+        juce::AudioBuffer<float> buffer (2, 600);
+        buffer.clear();
+        host.process (buffer);
+        EXPECT_EQ (probe->tempos, (std::vector<double> { c.expected, c.expected }));
+    }
+}
+
+TEST_F (ProbeChain, MonoRunsTheSlotsOnOneChannelAndFeedsTheScopeUnchanged)
+{
+    install (1, 0.5f);
+    auto& host = *hostPtr;
+    host.processor().scopeFifo.reset();
+    juce::AudioBuffer<float> buffer (1, 100);
+    buffer.clear();
+    host.process (buffer);
+
+    EXPECT_EQ (probe->lastChannelCount, 1);
+    EXPECT_EQ (probe->numChannels, 1);
+    ASSERT_EQ (host.processor().scopeFifo.getNumReady(), 100);
+    EXPECT_FLOAT_EQ (host.processor().scopeBuffer[0], 0.5f);
+}
+
+TEST (Processor, BypassLeavesOnlyTheSoftLimit)
+{
+    Host host;
+    host.prepare();
+    host.clearChain();
+    host.setParam ("bypass", 1.0f);
+    auto buffer = pmtest::makeBuffer (2, 4096, [] (int, int) { return 0.1f; });
+    host.process (buffer);   // ramp to dry
+
+    struct Case { float in, out; };
+    const Case cases[] = {
+        { 0.5f, 0.5f }, { -0.9f, -0.9f }, { 0.95f, 0.9f + 0.1f * std::tanh (0.5f) },
+        { 2.0f, 1.0f }, { -2.0f, -1.0f },
+        { std::numeric_limits<float>::infinity(), 1.0f }, { -std::numeric_limits<float>::infinity(), -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto b = pmtest::makeBuffer (2, 64, [&] (int, int) { return c.in; });
+        host.process (b);
+        EXPECT_FLOAT_EQ (b.getSample (0, 63), c.out) << "input " << c.in;
+        EXPECT_FLOAT_EQ (b.getSample (1, 0), c.out) << "input " << c.in;
+    }
+}
+
+TEST (Processor, EmptyBufferChangesNothing)
+{
+    Host host;
+    host.prepare();
+    host.processor().scopeFifo.reset();
+    juce::AudioBuffer<float> none (0, 256);
+    host.process (none);
+    EXPECT_EQ (host.processor().scopeFifo.getNumReady(), 0);
+}
+
+TEST (Processor, ScopeFillsTo8191AndDropsTheRest)
+{
+    Host host;
+    host.clearChain();
+    host.prepare();
+    auto buffer = pmtest::makeBuffer (2, 10000, [] (int c, int) { return c == 0 ? 0.2f : 0.4f; });
+    host.process (buffer);
+
+    EXPECT_EQ (host.processor().scopeFifo.getNumReady(), 8191);
+    EXPECT_FLOAT_EQ (host.processor().scopeBuffer[8190], 0.3f);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 9999), 0.2f);   // audio unaffected by the full scope
+}
+
+TEST (Processor, ToggleParamFlipsKnownSwitchesOnly)
+{
+    Host host;
+    auto& p = host.processor();
+    EXPECT_EQ (host.param ("byp2"), 0.0f);
+    p.toggleParam ("byp2");
+    EXPECT_EQ (host.param ("byp2"), 1.0f);
+    p.toggleParam ("byp2");
+    EXPECT_EQ (host.param ("byp2"), 0.0f);
+
+    const auto before = host.saveState();
+    p.toggleParam ("nope");
+    EXPECT_EQ (host.saveState(), before);
+}
+
+TEST (Processor, PrepareUsesAtLeast512AndTheOutputChannelCount)
+{
+    struct Case { int channels, block, expectedBlock; };
+    for (auto c : { Case { 2, 64, 512 }, Case { 2, 2048, 2048 }, Case { 1, 512, 512 } })
+    {
+        Host host (c.channels);
+        auto fx = std::make_unique<ProbeFx>();
+        auto* probe = fx.get();
+        host.processor().slots[3].setEffect (5, std::move (fx));
+        host.prepare (96000.0, c.block);
+        EXPECT_EQ (probe->maxBlockSize, c.expectedBlock);
+        EXPECT_EQ (probe->numChannels, c.channels);
+        EXPECT_EQ (probe->sampleRate, 96000.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "support/AllocationCounter.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+// glibc's own entry points, so that the replacements below can forward to them.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+    thread_local int armed = 0;
+    thread_local std::size_t allocationCount = 0;
+    thread_local std::size_t deallocationCount = 0;
+
+    inline void noteAllocation() noexcept { if (armed > 0) ++allocationCount; }
+    inline void noteRelease (void* p) noexcept { if (armed > 0 && p != nullptr) ++deallocationCount; }
+
+    void* allocate (std::size_t size)
+    {
+        noteAllocation();
+        if (void* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::size_t alignment)
+    {
+        noteAllocation();
+        if (void* p = __libc_memalign (alignment, size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void release (void* p) noexcept
+    {
+        noteRelease (p);
+        __libc_free (p);
+    }
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size) { noteAllocation(); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
+    void free (void* p) { release (p); }
+    void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return 12; // ENOMEM
+        *out = p;
+        return 0;
+    }
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+
+namespace pmtest
+{
+
+AllocationCounter::AllocationCounter() noexcept
+    : startAllocations (allocationCount), startDeallocations (deallocationCount)
+{
+    ++armed;
+}
+
+AllocationCounter::~AllocationCounter() { --armed; }
+
+std::size_t AllocationCounter::allocations() const noexcept { return allocationCount - startAllocations; }
+std::size_t AllocationCounter::deallocations() const noexcept { return deallocationCount - startDeallocations; }
+
+} // namespace pmtest

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace pmrender
+{
+
+/** What the command line asked for. */
+struct RenderOptions
+{
+    juce::File input;                  // none: render the built-in demo signal
+    juce::File output;
+    std::optional<juce::int64> seed;
+    int pulls = 0;
+    juce::File preset;
+    juce::File savePreset;
+    int blockSize = 512;
+    std::optional<double> bpm;
+    double tailSeconds = 0.0;
+    bool floatOutput = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+/** Parses the arguments after the program name; on failure returns nothing and sets error. */
+std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error);
+
+/** The --help text. */
+juce::String usage();
+
+} // namespace pmrender

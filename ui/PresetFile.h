@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace pm
+{
+
+/** The extension of preset files. */
+inline constexpr const char* presetExtension = ".brixel";
+
+/** Writes a state document as a preset: UTF-8 XML with JUCE's default text format, through a
+    temporary file, so an existing preset is replaced whole or not at all. */
+bool writePresetFile (const juce::XmlElement& state, const juce::File& file);
+
+/** Parses a preset file; nothing when the file is missing, unreadable or not well-formed XML. */
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+} // namespace pm
