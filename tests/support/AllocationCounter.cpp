@@ -1,5 +1,7 @@
 #include "support/AllocationCounter.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -17,8 +19,35 @@ namespace
     thread_local std::size_t allocationCount = 0;
     thread_local std::size_t deallocationCount = 0;
 
-    inline void noteAllocation() noexcept { if (armed > 0) ++allocationCount; }
-    inline void noteRelease (void* p) noexcept { if (armed > 0 && p != nullptr) ++deallocationCount; }
+    // PELMORA_ALLOC_TRAP=1 stops a debugger at the first counted allocation, to see who made it.
+    const bool trapOnAllocation = std::getenv ("PELMORA_ALLOC_TRAP") != nullptr;
+
+    std::atomic<bool (*)()> filter { nullptr };
+    thread_local bool inFilter = false;
+
+    bool counts() noexcept
+    {
+        auto* f = filter.load();
+        if (f == nullptr)
+            return true;
+        if (inFilter)
+            return false;
+        inFilter = true;
+        const bool result = f();
+        inFilter = false;
+        return result;
+    }
+
+    inline void noteAllocation() noexcept
+    {
+        if (armed > 0 && counts())
+        {
+            ++allocationCount;
+            if (trapOnAllocation)
+                std::raise (SIGTRAP);
+        }
+    }
+    inline void noteRelease (void* p) noexcept { if (armed > 0 && p != nullptr && counts()) ++deallocationCount; }
 
     void* allocate (std::size_t size)
     {
@@ -98,6 +127,8 @@ AllocationCounter::AllocationCounter() noexcept
 }
 
 AllocationCounter::~AllocationCounter() { --armed; }
+
+void AllocationCounter::setFilter (bool (*f)()) noexcept { filter = f; }
 
 std::size_t AllocationCounter::allocations() const noexcept { return allocationCount - startAllocations; }
 std::size_t AllocationCounter::deallocations() const noexcept { return deallocationCount - startDeallocations; }
