@@ -164,7 +164,7 @@ TEST (TapeDelay, SaturationBoundsTheRepeats)
     {
         pm::DelayFx fx (tape);
         setUp (fx, 44100, 1.0f, c.p1, 0.5f);
-        auto b = signal (2, 5 * 44100, [] (int, int) { return 1.0f; });
+        auto b = makeBuffer (2, 5 * 44100, [] (int, int) { return 1.0f; });
         run (fx, b, 2);
 
         const float expected = tapeFixedPoint (c.feedback);
@@ -226,12 +226,12 @@ TEST (Delay, MonoLeavesTheSecondLineAlone)
     for (auto* fx : { &used, &fresh })
         setUp (*fx, 44100, 0.0f, 1.0f, 0.0f);
 
-    auto mono = signal (2, 3000, [] (int c, int i) { return c == 0 ? std::sin (0.01f * (float) i) : 7.0f; });
+    auto mono = makeBuffer (2, 3000, [] (int c, int i) { return c == 0 ? std::sin (0.01f * (float) i) : 7.0f; });
     run (used, mono, 1);
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_EQ (mono.getSample (1, i), 7.0f);
 
-    auto x = signal (2, 12000, [] (int c, int i) { return std::sin (0.02f * (float) (i + c)); });
+    auto x = makeBuffer (2, 12000, [] (int c, int i) { return std::sin (0.02f * (float) (i + c)); });
     juce::AudioBuffer<float> y (x);
     run (used, x, 2);
     run (fresh, y, 2);

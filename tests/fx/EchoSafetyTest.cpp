@@ -18,7 +18,7 @@ constexpr int echoTypes[] = { delayType, tapeType, reverseType };
 juce::AudioBuffer<float> noise (int channels, int samples, int seed)
 {
     juce::Random r (seed);
-    return signal (channels, samples, [&r] (int, int) { return r.nextFloat() * 2.0f - 1.0f; });
+    return makeBuffer (channels, samples, [&r] (int, int) { return r.nextFloat() * 2.0f - 1.0f; });
 }
 
 TEST (EchoEffects, FactoryServesEachTypeWithItsClassAndMode)
@@ -106,7 +106,7 @@ TEST (EchoEffects, MonoAndEmptyBlocksLeaveOtherAudioAlone)
     {
         auto fx = pm::createEffect (type);
         setUp (*fx, 48000, 0.2f, 0.9f, 0.9f);
-        auto b = signal (2, 48000, [] (int c, int i) { return c == 0 ? std::sin (0.01f * (float) i) : 0.25f; });
+        auto b = makeBuffer (2, 48000, [] (int c, int i) { return c == 0 ? std::sin (0.01f * (float) i) : 0.25f; });
         run (*fx, b, 1);
         for (int i = 0; i < b.getNumSamples(); ++i)
             ASSERT_EQ (b.getSample (1, i), 0.25f) << "type " << type;

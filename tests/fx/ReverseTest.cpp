@@ -13,7 +13,7 @@ using namespace pmtest;
 /** Input whose every sample tells where it came from: channel 0 is i + 1, channel 1 −(i + 1). */
 juce::AudioBuffer<float> ramp (int samples)
 {
-    return signal (2, samples, [] (int c, int i) { return (c == 0 ? 1.0f : -1.0f) * (float) (i + 1); });
+    return makeBuffer (2, samples, [] (int c, int i) { return (c == 0 ? 1.0f : -1.0f) * (float) (i + 1); });
 }
 
 float rampAt (int channel, int i) { return (channel == 0 ? 1.0f : -1.0f) * (float) (i + 1); }
