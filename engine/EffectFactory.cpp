@@ -1,7 +1,9 @@
 #include "engine/Slot.h"
 
 #include "fx/CompFx.h"
+#include "fx/DelayFx.h"
 #include "fx/EqFx.h"
+#include "fx/ReverseFx.h"
 
 namespace pm
 {
@@ -25,6 +27,9 @@ std::unique_ptr<Fx> createEffect (int effectType)
     {
         case 1:  return std::make_unique<EqFx>();
         case 2:  return std::make_unique<CompFx>();
+        case 4:  return std::make_unique<DelayFx> (false);
+        case 9:  return std::make_unique<DelayFx> (true);
+        case 15: return std::make_unique<ReverseFx>();
         default: return std::make_unique<PassThroughFx>();
     }
 }
