@@ -6,12 +6,30 @@
 #include <malloc.h>
 #include <new>
 
+#if PELMORA_SANITIZED
+// A sanitizer owns the malloc family; only operator new and delete are counted, and they
+// allocate through the sanitizer's malloc so that it still checks every block.
+namespace
+{
+    void* rawMalloc (std::size_t size) { return std::malloc (size); }
+    void* rawMemalign (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment); }
+    void rawFree (void* p) { std::free (p); }
+}
+#else
 // glibc's own entry points, so that the replacements below can forward to them.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void* __libc_memalign (std::size_t, std::size_t);
 extern "C" void __libc_free (void*);
+
+namespace
+{
+    void* rawMalloc (std::size_t size) { return __libc_malloc (size); }
+    void* rawMemalign (std::size_t alignment, std::size_t size) { return __libc_memalign (alignment, size); }
+    void rawFree (void* p) { __libc_free (p); }
+}
+#endif
 
 namespace
 {
@@ -52,7 +70,7 @@ namespace
     void* allocate (std::size_t size)
     {
         noteAllocation();
-        if (void* p = __libc_malloc (size == 0 ? 1 : size))
+        if (void* p = rawMalloc (size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
@@ -60,7 +78,7 @@ namespace
     void* allocateAligned (std::size_t size, std::size_t alignment)
     {
         noteAllocation();
-        if (void* p = __libc_memalign (alignment, size == 0 ? 1 : size))
+        if (void* p = rawMemalign (alignment, size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
@@ -68,7 +86,7 @@ namespace
     void release (void* p) noexcept
     {
         noteRelease (p);
-        __libc_free (p);
+        rawFree (p);
     }
 }
 
@@ -76,6 +94,7 @@ namespace
 // the process, so they are exported explicitly.
 #define PMTEST_EXPORT __attribute__ ((visibility ("default")))
 
+#if ! PELMORA_SANITIZED
 extern "C"
 {
     PMTEST_EXPORT void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
@@ -94,6 +113,7 @@ extern "C"
         return 0;
     }
 }
+#endif
 
 PMTEST_EXPORT void* operator new (std::size_t size) { return allocate (size); }
 PMTEST_EXPORT void* operator new[] (std::size_t size) { return allocate (size); }
