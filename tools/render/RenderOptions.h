@@ -16,6 +16,8 @@ struct RenderOptions
     int pulls = 0;
     juce::File preset;
     juce::File savePreset;
+    std::optional<int> tier;           // pull until a pull of this tier (0..3) comes up
+    juce::File snapshot;               // paint the editor to this PNG instead of writing audio
     int blockSize = 512;
     std::optional<double> bpm;
     double tailSeconds = 0.0;
