@@ -244,12 +244,12 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     juce::String error;
-    const auto options = pmrender::parseOptions (args, error);
+    const auto args = pmrender::decodeArguments (argc - 1, argv + 1, error);
+    if (! args)
+        return fail (error, exitUsage);
+
+    const auto options = pmrender::parseOptions (*args, error);
     if (! options)
         return fail (error, exitUsage);
 

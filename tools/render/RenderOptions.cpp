@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include <cstring>
+
 #include "engine/Fx.h"
 
 namespace pmrender
@@ -78,6 +80,22 @@ Exit status: 0 on success, 1 on a bad command line, 2 when a file cannot be read
 or written or a preset is not a Pelmora preset, 3 when no pull of the --tier
 came up.
 )";
+}
+
+std::optional<juce::StringArray> decodeArguments (int count, const char* const* arguments, juce::String& error)
+{
+    juce::StringArray args;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto length = (int) std::strlen (arguments[i]);
+        if (! juce::CharPointer_UTF8::isValidString (arguments[i], length))
+        {
+            error = "argument " + juce::String (i + 1) + " is not valid UTF-8; rename the file or pass another name";
+            return std::nullopt;
+        }
+        args.add (juce::String::fromUTF8 (arguments[i], length));
+    }
+    return args;
 }
 
 std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error)

@@ -26,6 +26,10 @@ struct RenderOptions
     bool help = false;
 };
 
+/** Decodes the raw arguments after the program name. JUCE strings must hold valid UTF-8, and a
+    Linux file name may be any bytes, so an argument that is not UTF-8 is refused with an error. */
+std::optional<juce::StringArray> decodeArguments (int count, const char* const* arguments, juce::String& error);
+
 /** Parses the arguments after the program name; on failure returns nothing and sets error. */
 std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error);
 
