@@ -2,6 +2,10 @@
 
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
+#include "fx/PhaserFx.h"
+#include "fx/ReverbFx.h"
+#include "fx/RingModFx.h"
+#include "fx/TremoloFx.h"
 
 namespace pm
 {
@@ -25,6 +29,12 @@ std::unique_ptr<Fx> createEffect (int effectType)
     {
         case 1:  return std::make_unique<EqFx>();
         case 2:  return std::make_unique<CompFx>();
+        case 3:  return std::make_unique<TremoloFx>();
+        case 5:  return std::make_unique<ReverbFx> (0);
+        case 7:  return std::make_unique<PhaserFx>();
+        case 10: return std::make_unique<ReverbFx> (1);
+        case 13: return std::make_unique<RingModFx>();
+        case 14: return std::make_unique<ReverbFx> (2);
         default: return std::make_unique<PassThroughFx>();
     }
 }
