@@ -48,7 +48,7 @@ namespace
     }
 }
 
-PelmoraProcessor::PelmoraProcessor()
+PelmoraProcessor::PelmoraProcessor (std::optional<juce::int64> pullSeed)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -62,7 +62,10 @@ PelmoraProcessor::PelmoraProcessor()
         bypParams[(size_t) i] = apvts.getRawParameterValue (slotParamId ("byp", i));
     }
 
-    rng.setSeedRandomly();
+    if (pullSeed)
+        rng.setSeed (*pullSeed);
+    else
+        rng.setSeedRandomly();
     roll();
 }
 

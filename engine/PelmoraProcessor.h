@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 /**
     The plug-in's processor: four slots in series, a global dry/wet mix with a soft limit, a mono
@@ -18,7 +19,9 @@ public:
     static constexpr int numSlots = 4;
     static constexpr int scopeSize = 8192;
 
-    PelmoraProcessor();
+    /** Seeds the pull's generator from the system, as a plug-in instance must; tools and tests
+        may give a seed instead, so that the first chain is reproducible. */
+    explicit PelmoraProcessor (std::optional<juce::int64> pullSeed = std::nullopt);
     ~PelmoraProcessor() override;
 
     const juce::String getName() const override { return "Pelmora"; }

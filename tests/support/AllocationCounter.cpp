@@ -43,15 +43,19 @@ namespace
     }
 }
 
+// The project builds with hidden visibility; the replacements must be seen by every library in
+// the process, so they are exported explicitly.
+#define PMTEST_EXPORT __attribute__ ((visibility ("default")))
+
 extern "C"
 {
-    void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size) { noteAllocation(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p) { release (p); }
-    void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    PMTEST_EXPORT void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
+    PMTEST_EXPORT void* calloc (std::size_t n, std::size_t size) { noteAllocation(); return __libc_calloc (n, size); }
+    PMTEST_EXPORT void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
+    PMTEST_EXPORT void free (void* p) { release (p); }
+    PMTEST_EXPORT void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    PMTEST_EXPORT void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    PMTEST_EXPORT int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     {
         noteAllocation();
         void* p = __libc_memalign (alignment, size);
@@ -62,27 +66,27 @@ extern "C"
     }
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+PMTEST_EXPORT void* operator new (std::size_t size) { return allocate (size); }
+PMTEST_EXPORT void* operator new[] (std::size_t size) { return allocate (size); }
+PMTEST_EXPORT void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return allocate (size); } catch (...) { return nullptr; }
 }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+PMTEST_EXPORT void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return allocate (size); } catch (...) { return nullptr; }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+PMTEST_EXPORT void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+PMTEST_EXPORT void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
 
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete (void* p) noexcept { release (p); }
+PMTEST_EXPORT void operator delete[] (void* p) noexcept { release (p); }
+PMTEST_EXPORT void operator delete (void* p, std::size_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+PMTEST_EXPORT void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
 namespace pmtest
 {

@@ -18,7 +18,7 @@ public:
 };
 
 Host::Host (int channels, juce::int64 seed)
-    : playHead (std::make_unique<PlayHead>()), proc (std::make_unique<PelmoraProcessor>())
+    : playHead (std::make_unique<PlayHead>()), proc (std::make_unique<PelmoraProcessor> (seed))
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -26,8 +26,6 @@ Host::Host (int channels, juce::int64 seed)
     layout.outputBuses.add (set);
     proc->setBusesLayout (layout);
     proc->setPlayHead (playHead.get());
-    proc->setPullSeed (seed);
-    proc->roll();
 }
 
 Host::~Host() = default;

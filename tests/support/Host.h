@@ -12,8 +12,8 @@ namespace pmtest
 class Host
 {
 public:
-    /** Builds a processor with `channels` (1 or 2) in and out; the pull generator is seeded and
-        the chain pulled afresh, so the starting chain is reproducible. */
+    /** Builds a processor with `channels` (1 or 2) in and out, its pull generator seeded, so the
+        starting chain is reproducible. */
     explicit Host (int channels = 2, juce::int64 seed = 1);
     ~Host();
 

@@ -72,6 +72,16 @@ namespace
         int lastPercent = -1;
     };
 
+    /** juce::Random's first draws barely differ between neighbouring seeds, so seeds 1, 2, 3 are
+        spread over the whole range first (splitmix64's finaliser). */
+    juce::int64 scrambleSeed (juce::int64 seed)
+    {
+        auto z = (juce::uint64) seed + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return (juce::int64) (z ^ (z >> 31));
+    }
+
     bool sameFile (const juce::File& a, const juce::File& b)
     {
         return a.getLinkedTarget() == b.getLinkedTarget()
@@ -122,16 +132,11 @@ namespace
         if (format == nullptr)
             return fail ("cannot tell the output format from '" + o.output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage);
 
-        PelmoraProcessor processor;
+        PelmoraProcessor processor (o.seed ? std::optional<juce::int64> (scrambleSeed (*o.seed)) : std::nullopt);
         setLayout (processor, channels);
         FixedPlayHead playHead (o.bpm);
         processor.setPlayHead (&playHead);
 
-        if (o.seed)
-        {
-            processor.setPullSeed (*o.seed);
-            processor.roll();
-        }
         for (int i = 0; i < o.pulls; ++i)
             processor.roll();
 

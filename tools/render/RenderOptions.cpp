@@ -41,8 +41,8 @@ Options:
                          "-pelmora" added, or "pelmora-demo.wav" for the demo.
                          The format follows the extension (.wav, .aif/.aiff, .flac);
                          the input itself is never overwritten.
-      --seed N           Seed the pull generator with N and pull once, so that the
-                         same N always gives the same chain.
+      --seed N           Seed the pull generator with N, so that the same N always
+                         gives the same chain (otherwise every run pulls afresh).
       --pulls N          Pull N more times before rendering (default 0).
       --preset FILE      Load a .brixel preset after pulling; its chain, settings,
                          amounts and mix are used.

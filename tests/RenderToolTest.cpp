@@ -1,0 +1,149 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Result { int exitCode; juce::String output; };
+
+Result runTool (const juce::StringArray& args)
+{
+    juce::StringArray command { PELMORA_RENDER_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return { -1, "could not start" };
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), output };
+}
+
+/** A scratch folder, removed afterwards. */
+struct RenderTool : ::testing::Test
+{
+    juce::TemporaryFile scratch;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = scratch.getFile();
+        dir.createDirectory();
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
+
+    juce::File writeWav (const char* name, int channels, double rate, int samples)
+    {
+        auto file = dir.getChildFile (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) channels, 16, {}, 0));
+        juce::AudioBuffer<float> b (channels, samples);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                b.setSample (c, i, 0.4f * std::sin (0.03f * (float) i * (float) (c + 1)));
+        writer->writeFromAudioSampleBuffer (b, 0, samples);
+        return file;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> read (const juce::String& file)
+    {
+        juce::AudioFormatManager m;
+        m.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (m.createReaderFor (juce::File (file)));
+    }
+};
+
+TEST_F (RenderTool, RendersReproduciblyAndKeepsTheFileShape)
+{
+    writeWav ("in.wav", 1, 22050.0, 30000);
+    const auto a = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("a.wav") });
+    const auto b = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("b.wav"), "--block", "77" });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+    EXPECT_TRUE (a.output.contains ("Pull tier: ")) << a.output;
+    EXPECT_TRUE (a.output.contains ("Slot 4: ")) << a.output;
+    EXPECT_EQ (a.output.fromFirstOccurrenceOf ("Pull", true, false).upToFirstOccurrenceOf ("Rendered", false, false),
+               b.output.fromFirstOccurrenceOf ("Pull", true, false).upToFirstOccurrenceOf ("Rendered", false, false));
+
+    auto reader = read (path ("a.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->sampleRate, 22050.0);
+    EXPECT_EQ (reader->lengthInSamples, 30000);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+
+    const auto flac = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("c.flac"), "--tail", "0.5" });
+    ASSERT_EQ (flac.exitCode, 0) << flac.output;
+    auto flacReader = read (path ("c.flac"));
+    ASSERT_NE (flacReader, nullptr);
+    EXPECT_EQ (flacReader->lengthInSamples, 30000 + 11025);
+}
+
+TEST_F (RenderTool, PresetsRoundTripThroughTheTool)
+{
+    writeWav ("in.wav", 2, 44100.0, 20000);
+    ASSERT_EQ (runTool ({ path ("in.wav"), "--seed", "8", "--pulls", "2", "--save-preset", path ("chain"), "-o", path ("a.wav"), "--float" }).exitCode, 0);
+    const auto preset = dir.getChildFile ("chain.brixel");
+    ASSERT_TRUE (preset.existsAsFile());
+    const auto text = preset.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    EXPECT_TRUE (text.contains ("<SLOTS pull=")) << text;
+
+    ASSERT_EQ (runTool ({ path ("in.wav"), "--preset", preset.getFullPathName(), "-o", path ("b.wav"), "--float" }).exitCode, 0);
+    auto ra = read (path ("a.wav")), rb = read (path ("b.wav"));
+    ASSERT_TRUE (ra != nullptr && rb != nullptr);
+    juce::AudioBuffer<float> x (2, 20000), y (2, 20000);
+    ra->read (&x, 0, 20000, 0, true, true);
+    rb->read (&y, 0, 20000, 0, true, true);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ (x.getSample (c, i), y.getSample (c, i)) << "channel " << c << " sample " << i;
+}
+
+TEST_F (RenderTool, RefusesBadInputWithClearMessages)
+{
+    writeWav ("in.wav", 2, 44100.0, 1000);
+    writeWav ("quad.wav", 4, 44100.0, 100);
+    dir.getChildFile ("text.wav").replaceWithText ("hello");
+    dir.getChildFile ("bad.brixel").replaceWithText ("not xml");
+    dir.getChildFile ("foreign.brixel").replaceWithText ("<?xml version=\"1.0\"?><Other/>");
+    const auto original = dir.getChildFile ("in.wav").loadFileAsString();
+
+    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    const Case cases[] = {
+        { { path ("missing.wav") }, 2, "no such file" },
+        { { path ("text.wav"), "-o", path ("o.wav") }, 2, "not a readable WAV, AIFF or FLAC" },
+        { { path ("quad.wav"), "-o", path ("o.wav") }, 2, "only mono and stereo" },
+        { { path ("in.wav"), "-o", path ("in.wav") }, 1, "overwrite the input" },
+        { { path ("in.wav"), "-o", path ("no/such/dir/o.wav") }, 2, "cannot write" },
+        { { path ("in.wav"), "-o", path ("o.mp3") }, 1, "output format" },
+        { { path ("in.wav"), "-o", path ("o.flac"), "--float" }, 1, "32-bit float" },
+        { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not XML" },
+        { { path ("in.wav"), "--preset", path ("foreign.brixel") }, 2, "not a Pelmora preset" },
+        { { "--seed", "x" }, 1, "whole number" },
+        { { "--block", "0" }, 1, "from 1 to 65536" },
+        { { "--bpm", "nan" }, 1, "tempo" },
+        { { "--frobnicate" }, 1, "unknown option" },
+        { { "a.wav", "b.wav" }, 1, "only one input" },
+        { { "--seed" }, 1, "needs a value" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = runTool (c.args);
+        EXPECT_EQ (r.exitCode, c.exitCode) << c.args.joinIntoString (" ") << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n" << r.output;
+    }
+    EXPECT_EQ (dir.getChildFile ("in.wav").loadFileAsString(), original);
+    EXPECT_FALSE (dir.getChildFile ("o.wav").exists());
+}
+
+TEST_F (RenderTool, HelpDocumentsEveryOption)
+{
+    const auto r = runTool ({ "--help" });
+    EXPECT_EQ (r.exitCode, 0);
+    for (auto* option : { "--output", "--seed", "--pulls", "--preset", "--save-preset", "--block", "--bpm", "--tail", "--float", "--quiet" })
+        EXPECT_TRUE (r.output.contains (option)) << option;
+}
+
+} // namespace

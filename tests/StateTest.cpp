@@ -1,0 +1,248 @@
+#include "support/Host.h"
+
+#include "engine/StateText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using pmtest::Host;
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text) { return juce::parseXML (text); }
+
+/** A document with the given SLOTS element text and the parameters as saved by `host`. */
+std::unique_ptr<juce::XmlElement> withSlots (Host& host, const juce::String& slotsXml)
+{
+    auto doc = host.processor().createStateXml();
+    doc->removeChildElement (doc->getChildByName ("SLOTS"), true);
+    doc->addChildElement (parse (slotsXml).release());
+    return doc;
+}
+
+TEST (StateText, LeadingIntegersSaturateInsteadOfWrapping)
+{
+    struct Case { const char* text; int value; };
+    const Case cases[] = {
+        { "7", 7 }, { "  -2", -2 }, { "19abc", 19 }, { "abc", 0 }, { "", 0 }, { "3.9", 3 }, { "+4", 0 },
+        { "2147483647", 2147483647 }, { "2147483648", 2147483647 }, { "99999999999999999999", 2147483647 },
+        { "-2147483648", std::numeric_limits<int>::min() }, { "-99999999999", std::numeric_limits<int>::min() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (pm::leadingInt (c.text), c.value) << '"' << c.text << '"';
+
+    struct BoolCase { const char* text; bool value; };
+    const BoolCase bools[] = {
+        { "1", true }, { "2", true }, { "true", true }, { " TRUE ", true }, { "Yes", true }, { "-1", true },
+        { "0", false }, { "false", false }, { "", false }, { "no", false }, { "4294967296", true },
+    };
+    for (const auto& c : bools)
+        EXPECT_EQ (pm::textToBool (c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST (State, DocumentLayoutMatchesTheFormat)
+{
+    Host host;
+    auto& p = host.processor();
+    host.setSlot (0, 4, 0.25f, 0.5f, 0.75f);
+    host.setSlot (1, 1, 0.125f, 0.5f, 0.5f);
+    host.setSlot (2, 0);
+    host.setSlot (3, 0);
+    p.slots[1].locked = true;
+
+    const auto xml = p.createStateXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Pelmora");
+    EXPECT_EQ (xml->getNumChildElements(), 11);
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PARAM");
+
+    auto* slots = xml->getChildElement (10);
+    ASSERT_EQ (slots->getTagName(), "SLOTS");
+    EXPECT_EQ (slots->getAttributeName (0), "pull");
+    EXPECT_EQ (slots->getAttributeName (1), "glock");
+    EXPECT_EQ (slots->getStringAttribute ("glock"), "0");
+
+    const char* expected[4][5] = { { "4", "0.25", "0.5", "0.75", "0" }, { "1", "0.125", "0.5", "0.5", "1" },
+                                   { "0", "0.5", "0.5", "0.5", "0" }, { "0", "0.5", "0.5", "0.5", "0" } };
+    const char* names[5] = { "type", "p0", "p1", "p2", "locked" };
+    ASSERT_EQ (slots->getNumChildElements(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* slot = slots->getChildElement (i);
+        EXPECT_EQ (slot->getTagName(), "SLOT");
+        for (int a = 0; a < 5; ++a)
+        {
+            EXPECT_EQ (slot->getAttributeName (a), names[a]);
+            EXPECT_EQ (slot->getAttributeValue (a), expected[i][a]) << "slot " << i << " " << names[a];
+        }
+    }
+}
+
+TEST (State, RoundTripRestoresEverythingExactly)
+{
+    Host source (2, 5);
+    auto& s = source.processor();
+    s.slots[2].locked = true;
+    s.glock = true;
+    source.setParam ("mix", 37.3f);
+    source.setParam ("byp1", 1.0f);
+    source.setSlot (3, 16, 0.1f, 1.7f, -3.0e-8f);
+    const auto saved = source.saveState();
+
+    Host target (2, 6);
+    target.restoreState (saved);
+    auto& t = target.processor();
+
+    EXPECT_EQ (t.pull.load(), s.pull.load());
+    EXPECT_TRUE (t.glock.load());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (t.slots[i].type.load(), s.slots[i].type.load());
+        EXPECT_EQ (t.slots[i].locked.load(), s.slots[i].locked.load());
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ (t.slots[i].params[k].load(), s.slots[i].params[k].load()) << "slot " << i << " p" << k;
+    }
+    for (auto* id : { "mix", "bypass", "amt0", "byp0", "amt1", "byp1", "amt2", "byp2", "amt3", "byp3" })
+        EXPECT_EQ (target.param (id), source.param (id)) << id;
+    EXPECT_FLOAT_EQ (target.param ("mix"), 37.3f);
+    EXPECT_EQ (target.saveState(), saved);
+
+    // The envelope: magic, length of the text, the text, one zero byte.
+    const auto* bytes = static_cast<const juce::uint8*> (saved.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) saved.getSize() - 9);
+    EXPECT_EQ (bytes[saved.getSize() - 1], 0);
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST (State, TolerantLoadOfSlotValues)
+{
+    struct Case
+    {
+        const char* slots;
+        int pull;
+        bool glock;
+        int type0;
+        float p0, p1;
+        bool locked0;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { R"(<SLOTS pull="7" glock="yes"><SLOT type="25" p0="1.7" locked="true"/></SLOTS>)", 3, true, 19, 1.7f, 0.5f, true },
+        { R"(<SLOTS pull="-2"><SLOT type="-1" p0="x" p1="0.25" locked="YES"/></SLOTS>)", 0, false, 0, 0.0f, 0.25f, true },
+        { R"(<SLOTS><SLOT type="12" locked="2"/></SLOTS>)", 0, false, 12, 0.5f, 0.5f, true },
+        { R"(<SLOTS pull="-2147483648" glock="0"><SLOT type="99999999999" p0="1e300" p1="-1e300" locked="false"/></SLOTS>)",
+          0, false, 19, inf, -inf, false },
+        { R"(<SLOTS pull="2"><SLOT type="3" p0="nan" p1="-inf" locked=""/></SLOTS>)", 2, false, 3, nan, -inf, false },
+        { R"(<SLOTS pull="1"><OTHER type="5" p0="0.75"/></SLOTS>)", 1, false, 5, 0.75f, 0.5f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Host host;
+        auto& p = host.processor();
+        const int before1 = p.slots[1].type.load();
+        p.loadStateXml (*withSlots (host, c.slots));
+
+        EXPECT_EQ (p.pull.load(), c.pull) << c.slots;
+        EXPECT_EQ (p.glock.load(), c.glock) << c.slots;
+        EXPECT_EQ (p.slots[0].type.load(), c.type0) << c.slots;
+        EXPECT_EQ (p.slots[0].locked.load(), c.locked0) << c.slots;
+        const float p0 = p.slots[0].params[0].load(), p1 = p.slots[0].params[1].load();
+        if (std::isnan (c.p0)) EXPECT_TRUE (std::isnan (p0)) << c.slots;
+        else EXPECT_EQ (p0, c.p0) << c.slots;
+        EXPECT_EQ (p1, c.p1) << c.slots;
+        EXPECT_EQ (p.slots[1].type.load(), before1) << "slots without a child keep their content";
+    }
+}
+
+TEST (State, ForeignOrSlotlessDocumentsAndBadEnvelopes)
+{
+    Host host;
+    auto& p = host.processor();
+    host.setParam ("mix", 40.0f);
+    const auto before = host.saveState();
+
+    // Another root changes nothing, parameters included.
+    p.loadStateXml (*parse (R"(<Other><PARAM id="mix" value="10"/><SLOTS pull="3"/></Other>)"));
+    EXPECT_EQ (host.saveState(), before);
+
+    // Garbage envelopes.
+    auto xmlEnvelope = [] (juce::uint32 magic, juce::int32 length, const juce::String& text) {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (length);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const juce::String doc = R"(<?xml version="1.0"?><Pelmora><PARAM id="mix" value="10"/></Pelmora>)";
+    const juce::MemoryBlock bad[] = {
+        {}, juce::MemoryBlock ("VC2!1234", 8), xmlEnvelope (0x21324357, doc.length(), doc),
+        xmlEnvelope (0x21324356, 0, doc), xmlEnvelope (0x21324356, -5, doc),
+        xmlEnvelope (0x21324356, 20, doc), xmlEnvelope (0x21324356, 12, "not xml at all"),
+    };
+    for (const auto& block : bad)
+    {
+        host.restoreState (block);
+        EXPECT_EQ (host.saveState(), before) << "envelope of " << block.getSize() << " bytes";
+    }
+
+    // A stored length beyond the data is cut to what is there.
+    host.restoreState (xmlEnvelope (0x21324356, 1 << 30, doc));
+    EXPECT_FLOAT_EQ (host.param ("mix"), 10.0f);
+
+    // Without SLOTS only the parameters change.
+    const auto typeBefore = p.slots[0].type.load();
+    const auto pullBefore = p.pull.load();
+    p.loadStateXml (*parse (R"(<Pelmora><PARAM id="mix" value="60"/></Pelmora>)"));
+    EXPECT_FLOAT_EQ (host.param ("mix"), 60.0f);
+    EXPECT_EQ (p.slots[0].type.load(), typeBefore);
+    EXPECT_EQ (p.pull.load(), pullBefore);
+}
+
+TEST (State, OutlandishParameterValuesStayUsable)
+{
+    struct Case { const char* value; float mix; };
+    const Case cases[] = { { "1e300", 100.0f }, { "-1e300", 0.0f }, { "nan", 100.0f }, { "inf", 100.0f }, { "250", 100.0f }, { "33.33", 33.3f } };
+    for (const auto& c : cases)
+    {
+        Host host;
+        host.setParam ("mix", 20.0f);
+        host.processor().loadStateXml (*parse (juce::String (R"(<Pelmora><PARAM id="mix" value=")") + c.value + "\"/></Pelmora>"));
+        EXPECT_FLOAT_EQ (host.param ("mix"), c.mix) << c.value;
+
+        host.prepare();
+        auto buffer = pmtest::makeBuffer (2, 1024, [] (int, int i) { return std::sin (0.05f * (float) i); });
+        host.process (buffer);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << c.value;
+    }
+}
+
+TEST (State, RandomBytesNeverCrash)
+{
+    Host host;
+    juce::Random r (3);
+    const auto good = host.saveState();
+    for (int n = 0; n < 2000; ++n)
+    {
+        juce::MemoryBlock block = good;
+        const int flips = 1 + r.nextInt (8);
+        for (int k = 0; k < flips; ++k)
+            static_cast<char*> (block.getData())[r.nextInt ((int) block.getSize())] = (char) r.nextInt (256);
+        if (r.nextBool())
+            block.setSize ((size_t) r.nextInt ((int) block.getSize() + 1));
+        host.restoreState (block);
+    }
+    for (auto& slot : host.processor().slots)
+    {
+        EXPECT_GE (slot.type.load(), 0);
+        EXPECT_LE (slot.type.load(), 19);
+    }
+    EXPECT_GE (host.processor().pull.load(), 0);
+    EXPECT_LE (host.processor().pull.load(), 3);
+}
+
+} // namespace
