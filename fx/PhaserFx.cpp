@@ -9,9 +9,8 @@ namespace pm
 
 PhaserFx::~PhaserFx() = default;
 
-void PhaserFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
+void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
-    sampleRate = newSampleRate;
     preparedChannels = juce::jmax (1, numChannels);
     preparedBlockSize = juce::jmax (1, maxBlockSize);
     phaser.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
@@ -27,18 +26,20 @@ void PhaserFx::setParams (const float* p)
     // Settings from a document may be anything; non-finite ones act as the middle setting.
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    // Each value is held within the range the phaser documents: beyond it its LFO would run
-    // backwards or, at huge rates, never finish wrapping its phase, feedback above unity would
-    // make the loop diverge, and the centre has to stay below half the sample rate.
     const float rateHz = 0.1f + 1.4f * p0;
     const float depth = 0.5f + (0.9f - 0.5f) * p1;
     const float centreHz = 400.0f * std::pow (3.75f, p2);
     const float feedback = 0.2f + 0.5f * p1;
 
+    // The LFO cannot run backwards and, at huge rates, would never finish wrapping its phase, so
+    // the rate stays within the phaser's documented 0..100 Hz. A depth beyond the documented 0..1
+    // throws the all-pass cut-offs between the ends of their range, which with strong feedback
+    // can pump the loop up without bound. The feedback stays just inside unity: at unity itself the
+    // resonance keeps growing for as long as the input lasts.
     phaser.setRate (juce::jlimit (0.0f, 99.0f, rateHz));
     phaser.setDepth (juce::jlimit (0.0f, 1.0f, depth));
-    phaser.setCentreFrequency (juce::jmin (centreHz, (float) (0.49 * sampleRate)));
-    phaser.setFeedback (juce::jlimit (-1.0f, 1.0f, feedback));
+    phaser.setCentreFrequency (centreHz);
+    phaser.setFeedback (juce::jlimit (-0.99f, 0.99f, feedback));
     phaser.setMix (0.5f);
 }
 

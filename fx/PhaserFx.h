@@ -20,9 +20,8 @@ public:
 private:
     juce::dsp::Phaser<float> phaser;
 
-    // The phaser's per-channel state and dry buffer are sized by prepare(); until then nothing
-    // may be handed to it.
-    double sampleRate = 44100.0;
+    // The phaser's per-channel state and its dry and LFO buffers are sized by prepare(); until
+    // then nothing may be handed to it.
     int preparedChannels = 0, preparedBlockSize = 0;
 };
 
