@@ -31,10 +31,10 @@ namespace
     constexpr Range width { 0.7f, 1.0f };
     constexpr float wetLevel = 0.5f;
 
-    /** The gains that never change with the settings. juce::Reverb starts from its own defaults,
-        which carry a dry level, and ramps its gains towards each new record; a record with no dry
-        level in place before the sample rate is set makes that rate change jump the gains there,
-        so the dry signal never fades out audibly through the first blocks. */
+    /** The levels that never change with the settings. juce::Reverb starts from its own
+        defaults, which carry a dry level, and ramps its gains towards every new record over
+        10 ms. Given this record before prepare() sets the sample rate, the gains jump straight to
+        it there, so no dry signal fades out through the first block after preparing. */
     juce::Reverb::Parameters fixedLevels() noexcept
     {
         juce::Reverb::Parameters r;

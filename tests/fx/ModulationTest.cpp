@@ -1,6 +1,7 @@
 #include "fx/RingModFx.h"
 #include "fx/TremoloFx.h"
-#include "EffectRuns.h"
+#include "fx/FxHarness.h"
+#include "fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 juce::AudioBuffer<float> gains (pm::Fx& fx, int channels, int samples, int block = 512)
 {
     auto b = constant (channels, samples, 1.0f);
-    run (fx, b, block);
+    run (fx, b, b.getNumChannels(), block);
     return b;
 }
 
@@ -29,7 +30,7 @@ TEST (Tremolo, GainSwingsBetweenUnityAndOneMinusDepthAtTheRate)
     for (const auto& c : cases)
     {
         pm::TremoloFx fx;
-        start (fx, c.rate, 512, 1, { c.p0, c.p1, 0.0f });
+        setUp (fx, c.rate, c.p0, c.p1, 0.0f, 512, 1);
         const int length = (int) c.rate;
         const auto g = gains (fx, 1, length);
 
@@ -52,7 +53,7 @@ TEST (Tremolo, StereoMovesTheChannelsInOppositePhaseAndMonoIgnoresIt)
     const auto stereoGains = [] (float p2, int channels)
     {
         pm::TremoloFx fx;
-        start (fx, 44100.0, 512, channels, { 0.3f, 0.4f, p2 });
+        setUp (fx, 44100.0, 0.3f, 0.4f, p2, 512, channels);
         return gains (fx, channels, 44100);
     };
     const float depth = 0.3f + (0.9f - 0.3f) * 0.4f;
@@ -81,8 +82,8 @@ TEST (Tremolo, PhaseRunsOnThroughSettingsAndEmptyBlocksUntilReset)
 {
     const float p[3] = { 0.6f, 0.8f, 0.9f };
     pm::TremoloFx reference, fx;
-    start (reference, 48000.0, 512, 2, { p[0], p[1], p[2] });
-    start (fx, 48000.0, 512, 2, { p[0], p[1], p[2] });
+    setUp (reference, 48000.0, p[0], p[1], p[2], 512, 2);
+    setUp (fx, 48000.0, p[0], p[1], p[2], 512, 2);
     const auto whole = gains (reference, 2, 3000);
 
     auto first = gains (fx, 2, 1000);
@@ -113,7 +114,7 @@ TEST (RingModulator, CarrierFollowsTheFirstSettingOnly)
     for (const auto& c : cases)
     {
         pm::RingModFx fx;
-        start (fx, c.rate, 512, 2, { c.p0, c.p1, c.p2 });
+        setUp (fx, c.rate, c.p0, c.p1, c.p2, 512, 2);
         const auto carrier = gains (fx, 2, 4096);
 
         float worst = 0.0f;
@@ -128,7 +129,7 @@ TEST (RingModulator, CarrierFollowsTheFirstSettingOnly)
 TEST (RingModulator, EachResetStartsTheCarrierAtZero)
 {
     pm::RingModFx fx;
-    start (fx, 44100.0, 512, 1, { 0.7f, 0.5f, 0.5f });
+    setUp (fx, 44100.0, 0.7f, 0.5f, 0.5f, 512, 1);
     gains (fx, 1, 777);
     fx.reset();
     const auto carrier = gains (fx, 1, 2);
@@ -141,7 +142,7 @@ TEST (RingModulator, APhaseOfExactlyOneWaitsForTheNextAdvanceToWrap)
     // 40 Hz at 160 Hz is a quarter cycle per sample: the fifth sample sits at phase 1, whose sine
     // in single precision is a tiny positive number rather than the exact 0 of phase 0.
     pm::RingModFx fx;
-    start (fx, 160.0, 512, 1, { 0.0f, 0.0f, 0.0f });
+    setUp (fx, 160.0, 0.0f, 0.0f, 0.0f, 512, 1);
     const auto carrier = gains (fx, 1, 9);
     const float atOne = std::sin (juce::MathConstants<float>::twoPi);
     ASSERT_GT (atOne, 1e-8f);

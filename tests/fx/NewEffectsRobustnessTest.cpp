@@ -3,7 +3,8 @@
 #include "fx/ReverbFx.h"
 #include "fx/RingModFx.h"
 #include "fx/TremoloFx.h"
-#include "EffectRuns.h"
+#include "fx/FxHarness.h"
+#include "fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@ namespace
 using namespace pmtest;
 
 constexpr int types[] = { 3, 5, 7, 10, 13, 14 };
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
-                return false;
-    return true;
-}
 
 TEST (ModulationAndSpaceEffects, FactoryBuildsEachTypeWithItsVariant)
 {
@@ -36,11 +28,11 @@ TEST (ModulationAndSpaceEffects, FactoryBuildsEachTypeWithItsVariant)
         for (int candidate = 0; candidate < 3; ++candidate)
         {
             pm::ReverbFx direct (candidate);
-            start (direct, 44100.0, 512, 2, { 0.5f, 0.5f, 0.5f });
-            start (*built, 44100.0, 512, 2, { 0.5f, 0.5f, 0.5f });
+            setUp (direct, 44100.0, 0.5f, 0.5f, 0.5f, 512, 2);
+            setUp (*built, 44100.0, 0.5f, 0.5f, 0.5f, 512, 2);
             auto a = noise (2, 6000), b = a;
-            run (direct, a, 512);
-            run (*built, b, 512);
+            run (direct, a, a.getNumChannels());
+            run (*built, b, b.getNumChannels());
             EXPECT_EQ (maxAbsDifference (a, b) == 0.0f, candidate == mode) << "type " << type << " against mode " << candidate;
         }
     }
@@ -60,12 +52,12 @@ TEST (ModulationAndSpaceEffects, AnySettingKeepsTheOutputFiniteAndBounded)
         for (const auto& p : settings)
         {
             auto fx = pm::createEffect (type);
-            start (*fx, 44100.0, 512, 2, { p[0], p[1], p[2] });
+            setUp (*fx, 44100.0, p[0], p[1], p[2], 512, 2);
 
             // Two seconds at full scale: a loop that diverges, or only just fails to decay, has
             // grown far beyond this bound by then.
             auto b = noise (2, 88200, 1.0f);
-            run (*fx, b, 512);
+            run (*fx, b, b.getNumChannels());
             EXPECT_TRUE (allFinite (b)) << "type " << type << ", settings " << p[0] << ", " << p[1] << ", " << p[2];
             EXPECT_LT (b.getMagnitude (0, b.getNumSamples()), 64.0f) << "type " << type << ", settings " << p[0] << ", " << p[1] << ", " << p[2];
 
@@ -73,7 +65,7 @@ TEST (ModulationAndSpaceEffects, AnySettingKeepsTheOutputFiniteAndBounded)
             const float sane[3] = { 0.5f, 0.5f, 0.5f };
             fx->setParams (sane);
             auto after = noise (2, 4096, 1.0f, 3);
-            run (*fx, after, 512);
+            run (*fx, after, after.getNumChannels());
             EXPECT_TRUE (allFinite (after)) << "type " << type;
         }
 }
@@ -85,11 +77,11 @@ TEST (ModulationAndSpaceEffects, NonFiniteSettingsPlayAsTheMiddleSetting)
         for (int channels : { 1, 2 })
         {
             auto damaged = pm::createEffect (type), middle = pm::createEffect (type);
-            start (*damaged, 48000.0, 512, channels, { nan, inf, -inf });
-            start (*middle, 48000.0, 512, channels, { 0.5f, 0.5f, 0.5f });
+            setUp (*damaged, 48000.0, nan, inf, -inf, 512, channels);
+            setUp (*middle, 48000.0, 0.5f, 0.5f, 0.5f, 512, channels);
             auto a = noise (channels, 20000), b = a;
-            run (*damaged, a, 512);
-            run (*middle, b, 512);
+            run (*damaged, a, a.getNumChannels());
+            run (*middle, b, b.getNumChannels());
             EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << "type " << type << ", " << channels << " channel(s)";
         }
 }
@@ -110,9 +102,9 @@ TEST (ModulationAndSpaceEffects, EveryRateAndBlockSizeGivesTheSameResult)
                 if (block > c.maxBlock)
                     continue;
                 auto fx = pm::createEffect (type);
-                start (*fx, c.rate, c.maxBlock, c.channels, { 0.8f, 0.3f, 0.6f });
+                setUp (*fx, c.rate, 0.8f, 0.3f, 0.6f, c.maxBlock, c.channels);
                 auto b = noise (c.channels, 9000);
-                run (*fx, b, block);
+                run (*fx, b, b.getNumChannels(), block);
                 ASSERT_TRUE (allFinite (b));
                 if (block == c.maxBlock)
                     whole = b;

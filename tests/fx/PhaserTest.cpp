@@ -1,5 +1,6 @@
 #include "fx/PhaserFx.h"
-#include "EffectRuns.h"
+#include "fx/FxHarness.h"
+#include "fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,11 @@ TEST (Phaser, SettingsMapToRateDepthCentreAndFeedbackAtHalfMix)
             juce::dsp::Phaser<float> reference;
             configure (reference, 44100.0, 16384, channels, c.expected, 0.5f);
             pm::PhaserFx fx;
-            start (fx, 44100.0, 512, channels, { c.p0, c.p1, c.p2 });
+            setUp (fx, 44100.0, c.p0, c.p1, c.p2, 512, channels);
 
             auto actual = noise (channels, 16384);
             const auto expected = throughPhaser (reference, actual);
-            run (fx, actual, 512);
+            run (fx, actual, actual.getNumChannels());
             EXPECT_LT (maxAbsDifference (actual, expected), 1e-5f) << c.p0 << ", " << c.p1 << ", " << c.p2;
         }
 }
@@ -59,12 +60,12 @@ TEST (Phaser, OutputIsHalfDryAndHalfFullyWet)
         juce::dsp::Phaser<float> fullyWet;
         configure (fullyWet, 48000.0, 8192, 2, c.expected, 1.0f);
         pm::PhaserFx fx;
-        start (fx, 48000.0, 512, 2, { c.p0, c.p1, c.p2 });
+        setUp (fx, 48000.0, c.p0, c.p1, c.p2, 512, 2);
 
         const auto dry = noise (2, 8192);
         const auto wet = throughPhaser (fullyWet, dry);
         auto actual = dry;
-        run (fx, actual, 512);
+        run (fx, actual, actual.getNumChannels());
 
         float worst = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
@@ -80,7 +81,7 @@ TEST (Phaser, NeverHandsThePhaserMoreThanItWasPreparedFor)
     juce::dsp::Phaser<float> reference;
     configure (reference, 44100.0, 4096, 1, s, 0.5f);
     pm::PhaserFx fx;
-    start (fx, 44100.0, 64, 1, { 0.25f, 0.5f, 0.75f });
+    setUp (fx, 44100.0, 0.25f, 0.5f, 0.75f, 64, 1);
 
     // Twice the prepared channels and far more than the prepared block at once: the effect works
     // through the block in prepared pieces on the channel it has state for.

@@ -1,5 +1,6 @@
 #include "fx/ReverbFx.h"
-#include "EffectRuns.h"
+#include "fx/FxHarness.h"
+#include "fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ TEST (Reverb, EachModeMapsTheSettingsToItsRoom)
             reference.setSampleRate (44100.0);
 
             pm::ReverbFx fx (c.mode);
-            start (fx, 44100.0, 512, channels, { c.p0, c.p1, c.p2 });
+            setUp (fx, 44100.0, c.p0, c.p1, c.p2, 512, channels);
 
             auto expected = noise (channels, 20000), actual = expected;
             if (channels == 2)
                 reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
             else
                 reference.processMono (expected.getWritePointer (0), expected.getNumSamples());
-            run (fx, actual, 512);
+            run (fx, actual, actual.getNumChannels());
 
             EXPECT_LT (maxAbsDifference (actual, expected), 1e-5f) << c.what << ", " << channels << " channel(s)";
         }
@@ -55,14 +56,14 @@ TEST (Reverb, OutputHoldsNoDrySignalFromTheFirstBlock)
             for (int mode : { 0, 1, 2 })
             {
                 pm::ReverbFx fx (mode);
-                start (fx, rate, 512, channels, { 0.5f, 0.5f, 0.5f });
+                setUp (fx, rate, 0.5f, 0.5f, 0.5f, 512, channels);
                 auto b = noise (channels, 1100);
-                run (fx, b, 512);
+                run (fx, b, b.getNumChannels());
                 EXPECT_EQ (b.getMagnitude (0, 1100), 0.0f) << "mode " << mode << ", " << channels << " channel(s) at " << rate;
 
                 // Later the reverberation arrives.
                 auto more = noise (channels, 4000, 0.5f, 2);
-                run (fx, more, 512);
+                run (fx, more, more.getNumChannels());
                 EXPECT_GT (more.getRMSLevel (0, 0, 4000), 0.01f);
             }
 }
@@ -70,15 +71,15 @@ TEST (Reverb, OutputHoldsNoDrySignalFromTheFirstBlock)
 TEST (Reverb, TailOutlivesNewSettingsButNotResetOrPrepare)
 {
     pm::ReverbFx fx (2);
-    start (fx, 44100.0, 512, 2, { 0.5f, 0.5f, 0.5f });
+    setUp (fx, 44100.0, 0.5f, 0.5f, 0.5f, 512, 2);
 
     const auto feedAndListen = [&fx] (auto&& between)
     {
         auto b = noise (2, 8192);
-        run (fx, b, 512);
+        run (fx, b, b.getNumChannels());
         between();
         auto silence = constant (2, 8192, 0.0f);
-        run (fx, silence, 512);
+        run (fx, silence, silence.getNumChannels());
         return silence.getRMSLevel (1, 0, 8192);
     };
 
