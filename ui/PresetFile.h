@@ -14,7 +14,8 @@ inline constexpr const char* presetExtension = ".brixel";
     temporary file, so an existing preset is replaced whole or not at all. */
 bool writePresetFile (const juce::XmlElement& state, const juce::File& file);
 
-/** Parses a preset file; nothing when the file is missing, unreadable or not well-formed XML. */
+/** Parses a preset file; nothing when the file is missing, unreadable, not UTF-8 or not
+    well-formed XML. */
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 } // namespace pm
