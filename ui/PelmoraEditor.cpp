@@ -66,7 +66,6 @@ void PelmoraEditor::layoutCards()
     }
 }
 
-void PelmoraEditor::showPresetMenu() {}
 
 void PelmoraEditor::mouseMove (const juce::MouseEvent& e)
 {

@@ -41,6 +41,17 @@ public:
     /** The theme of the last pull's tier, which every part of the window paints with. */
     pm::Theme theme() const { return pm::themeFor (processorRef.pull.load()); }
 
+    /** The preset menu's three steps, each also what its asynchronous callback runs: a menu
+        choice (1 save, 2 load, 0 dismissed) opens the matching dialog; a finished save dialog
+        writes the state to the chosen file with the ".brixel" extension; a finished load dialog
+        applies the chosen file. An empty file means the dialog was cancelled. */
+    void presetMenuChosen (int itemId);
+    void savePreset (const juce::File& chosen);
+    void loadPreset (const juce::File& chosen);
+
+    /** The normalised mix the editor remembers from its last mix edit or preset load. */
+    float rememberedMix() const noexcept { return mixValue; }
+
     const pm::PullAnimation& pullAnimation() const noexcept { return animation; }
     const pm::SpectrumAnalyser& spectrum() const noexcept { return analyser; }
 
@@ -56,6 +67,7 @@ private:
     float mixValue = 0.0f;
     pm::PullAnimation animation;
     double openedMs = 0.0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     void paintBackground (juce::Graphics& g, const pm::Theme& theme);
     void paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);

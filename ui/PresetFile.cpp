@@ -5,6 +5,11 @@
 namespace pm
 {
 
+juce::File presetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Pelmora Presets");
+}
+
 bool writePresetFile (const juce::XmlElement& state, const juce::File& file)
 {
     return state.writeTo (file, juce::XmlElement::TextFormat());
