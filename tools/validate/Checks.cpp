@@ -268,6 +268,19 @@ namespace
                 report.note ("mono -> mono", juce::String (mono ? "accepted" : "refused") + ": " + facts.monoLayout);
             else
                 report.expect (mono, "mono -> mono accepted", mono ? "yes" : "refused");
+
+            if (mono && facts.monoLayout == nullptr)
+            {
+                // As a host on a mono track: the layout is set before prepare.
+                const bool set = p.setBusesLayout (layoutOf (Set::mono(), Set::mono()));
+                juce::Random sizes (6);
+                prepare (p, 44100.0, 512);
+                auto audio = noise (1, 20000, 7);
+                ownAllocations += render (p, audio, [&] { return 1 + sizes.nextInt (512); });
+                juce::String where;
+                report.expect (set && p.getTotalNumOutputChannels() == 1 && bounded (audio, where), "mono noise in random blocks",
+                               ! set ? "the layout could not be set" : where.isEmpty() ? "finite and within 1" : where);
+            }
             report.expect (! monoToStereo && ! stereoToMono, "mismatched layouts refused",
                            "mono->stereo " + juce::String (monoToStereo ? "accepted" : "refused") + ", stereo->mono "
                                + juce::String (stereoToMono ? "accepted" : "refused"));
