@@ -44,10 +44,10 @@ asan: deps
 		ctest --test-dir $(BUILD_DIR)-asan --output-on-failure -j $(JOBS) -E 'lv2_bundle|validate_'
 
 tsan: deps
-	@cmake -S . -B $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null
-	@ninja -C $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz pelmora_tests
+	@cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null
+	@ninja -C $(BUILD_DIR)-tsan pelmora_tests
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz --output-on-failure -j $(JOBS) -R 'Concurrency'
+		ctest --test-dir $(BUILD_DIR)-tsan --output-on-failure -j $(JOBS) -R 'Concurrency'
 
 # libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer), each run for
 # FUZZ_SECONDS from the committed seed corpus; new inputs go to $(BUILD_DIR)-fuzz/corpus, crashes
