@@ -1,7 +1,10 @@
 #include "engine/Slot.h"
 
+#include "fx/ChorusFx.h"
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
+#include "fx/GlitchFx.h"
+#include "fx/PitchFx.h"
 
 namespace pm
 {
@@ -25,6 +28,10 @@ std::unique_ptr<Fx> createEffect (int effectType)
     {
         case 1:  return std::make_unique<EqFx>();
         case 2:  return std::make_unique<CompFx>();
+        case 6:  return std::make_unique<ChorusFx> (false);
+        case 8:  return std::make_unique<ChorusFx> (true);
+        case 16: return std::make_unique<PitchFx>();
+        case 17: return std::make_unique<GlitchFx>();
         default: return std::make_unique<PassThroughFx>();
     }
 }
