@@ -7,8 +7,9 @@ namespace pm
 
 namespace
 {
-    // JUCE's chorus requires its LFO below 100 Hz; the lower bounds and the others are its
-    // documented ranges too (its delay line is sized for a depth of 1 and a 100 ms centre).
+    // JUCE's chorus wants its LFO below 100 Hz: a faster one (or an infinite one) would spin
+    // its phase wrap forever. The other limits are its documented ranges as well; its delay
+    // line is sized for a depth of 1 around a centre of at most 100 ms.
     constexpr float maxRateHz = 99.0f;
 }
 
