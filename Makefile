@@ -1,3 +1,4 @@
+SHELL := /bin/bash
 # Everything a fresh Debian 12 machine needs: `make demo` renders through a pulled chain,
 # `make test` builds and runs every test.
 
@@ -5,7 +6,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test clean
+FUZZ_SECONDS ?= 600
+FUZZERS := state xml preset renderinput
+
+.PHONY: all deps configure build demo test asan tsan fuzz fuzz-ci bench clean
 
 all: build
 
@@ -25,5 +29,45 @@ demo: configure
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Benchmarks (Google Benchmark), never part of the tests' verdict.
+bench: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
+	@ninja -C $(BUILD_DIR) pelmora_bench
+	@$(BUILD_DIR)/bench/pelmora_bench --benchmark_min_time=0.2 $(BENCH_ARGS)
+
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests
+# under ThreadSanitizer; each in a build folder of its own.
+asan: deps
+	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=address,undefined > /dev/null
+	@ninja -C $(BUILD_DIR)-asan pelmora_tests
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(BUILD_DIR)-asan --output-on-failure -j $(JOBS) -E 'lv2_bundle|validate_'
+
+tsan: deps
+	@cmake -S . -B $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null
+	@ninja -C $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz pelmora_tests
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz --output-on-failure -j $(JOBS) -R 'Concurrency'
+
+# libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer), each run for
+# FUZZ_SECONDS from the committed seed corpus; new inputs go to $(BUILD_DIR)-fuzz/corpus, crashes
+# to $(BUILD_DIR)-fuzz/crashes. `make fuzz-ci` is the short run CI does.
+fuzz: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPELMORA_FUZZ=ON -DBUILD_TESTING=OFF -DPELMORA_SANITIZE=address,undefined,fuzzer-no-link > /dev/null
+	@ninja -C $(BUILD_DIR)-fuzz $(addprefix fuzz_,$(FUZZERS))
+	@mkdir -p $(BUILD_DIR)-fuzz/crashes
+	@set -e; for f in $(FUZZERS); do \
+		mkdir -p $(BUILD_DIR)-fuzz/corpus/$$f; \
+		echo "== fuzz_$$f for $(FUZZ_SECONDS) s"; \
+		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+			-artifact_prefix=$(BUILD_DIR)-fuzz/crashes/$$f- $(BUILD_DIR)-fuzz/corpus/$$f tests/fuzz/corpus/$$f 2>&1 \
+			| grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|ERROR|SUMMARY)|Test unit written" ; \
+		test $${PIPESTATUS[0]} -eq 0; \
+	done
+
+fuzz-ci:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz

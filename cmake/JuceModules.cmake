@@ -1,5 +1,5 @@
 # JUCE modules are INTERFACE libraries whose sources compile into every target that links them.
-# They are compiled once here, into one static library, which re-exports only their include
+# They are compiled once here, into static libraries that re-export only their include
 # directories and compile definitions.
 
 set(PELMORA_JUCE_DEFINITIONS
@@ -25,24 +25,27 @@ set(PELMORA_JUCE_MODULES
     juce::juce_audio_utils
     juce::juce_dsp)
 
-add_library(pelmora_juce STATIC)
-target_link_libraries(pelmora_juce PRIVATE ${PELMORA_JUCE_MODULES})
-target_compile_definitions(pelmora_juce PUBLIC ${PELMORA_JUCE_DEFINITIONS})
-target_compile_features(pelmora_juce PUBLIC cxx_std_17)
-
-target_include_directories(pelmora_juce INTERFACE
-    $<TARGET_PROPERTY:pelmora_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(pelmora_juce INTERFACE
-    $<TARGET_PROPERTY:pelmora_juce,COMPILE_DEFINITIONS>)
-
-# Debian's JUCE uses the system image and codec libraries but links them only to juce_add_*
-# targets; a plain library has to bring them itself.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PELMORA_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-target_link_libraries(pelmora_juce PUBLIC
-    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    PkgConfig::PELMORA_CODECS)
 if(UNIX AND NOT APPLE)
     pkg_check_modules(PELMORA_LINUX_LIBS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfig)
-    target_link_libraries(pelmora_juce PUBLIC PkgConfig::PELMORA_LINUX_LIBS dl pthread rt)
 endif()
+
+function(pelmora_add_juce_library name)
+    add_library(${name} STATIC)
+    target_link_libraries(${name} PRIVATE ${PELMORA_JUCE_MODULES})
+    target_compile_definitions(${name} PUBLIC ${PELMORA_JUCE_DEFINITIONS} ${ARGN})
+    target_compile_features(${name} PUBLIC cxx_std_17)
+
+    target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+
+    # Debian's JUCE uses the system image and codec libraries but links them only to juce_add_*
+    # targets; a plain library has to bring them itself.
+    target_link_libraries(${name} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::PELMORA_CODECS)
+    if(UNIX AND NOT APPLE)
+        target_link_libraries(${name} PUBLIC PkgConfig::PELMORA_LINUX_LIBS dl pthread rt)
+    endif()
+endfunction()
+
+pelmora_add_juce_library(pelmora_juce)

@@ -2,9 +2,11 @@
 
 #include "fx/ChorusFx.h"
 #include "fx/CompFx.h"
+#include "fx/DelayFx.h"
 #include "fx/EqFx.h"
 #include "fx/GlitchFx.h"
 #include "fx/PitchFx.h"
+#include "fx/ReverseFx.h"
 
 namespace pm
 {
@@ -28,8 +30,11 @@ std::unique_ptr<Fx> createEffect (int effectType)
     {
         case 1:  return std::make_unique<EqFx>();
         case 2:  return std::make_unique<CompFx>();
+        case 4:  return std::make_unique<DelayFx> (false);
         case 6:  return std::make_unique<ChorusFx> (false);
         case 8:  return std::make_unique<ChorusFx> (true);
+        case 9:  return std::make_unique<DelayFx> (true);
+        case 15: return std::make_unique<ReverseFx>();
         case 16: return std::make_unique<PitchFx>();
         case 17: return std::make_unique<GlitchFx>();
         default: return std::make_unique<PassThroughFx>();

@@ -10,6 +10,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils lv2-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

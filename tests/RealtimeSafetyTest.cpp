@@ -34,8 +34,13 @@ TEST (RealtimeSafety, CounterSeesAllocations)
     juce::String grown;
     grown.preallocateBytes (4096);
     const auto allocations = counter.allocations(), releases = counter.deallocations();
+   #if PELMORA_SANITIZED
+    EXPECT_EQ (allocations, 1u);   // the sanitizer owns malloc: only new and delete are seen
+    EXPECT_EQ (releases, 1u);
+   #else
     EXPECT_EQ (allocations, 3u);
     EXPECT_EQ (releases, 2u);
+   #endif
 }
 
 struct Layout { int channels; double rate; int block; };

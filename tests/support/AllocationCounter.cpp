@@ -1,9 +1,21 @@
 #include "support/AllocationCounter.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
 
+#if PELMORA_SANITIZED
+// A sanitizer owns the malloc family; only operator new and delete are counted, and they
+// allocate through the sanitizer's malloc so that it still checks every block.
+namespace
+{
+    void* rawMalloc (std::size_t size) { return std::malloc (size); }
+    void* rawMemalign (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment); }
+    void rawFree (void* p) { std::free (p); }
+}
+#else
 // glibc's own entry points, so that the replacements below can forward to them.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -13,17 +25,52 @@ extern "C" void __libc_free (void*);
 
 namespace
 {
+    void* rawMalloc (std::size_t size) { return __libc_malloc (size); }
+    void* rawMemalign (std::size_t alignment, std::size_t size) { return __libc_memalign (alignment, size); }
+    void rawFree (void* p) { __libc_free (p); }
+}
+#endif
+
+namespace
+{
     thread_local int armed = 0;
     thread_local std::size_t allocationCount = 0;
     thread_local std::size_t deallocationCount = 0;
 
-    inline void noteAllocation() noexcept { if (armed > 0) ++allocationCount; }
-    inline void noteRelease (void* p) noexcept { if (armed > 0 && p != nullptr) ++deallocationCount; }
+    // PELMORA_ALLOC_TRAP=1 stops a debugger at the first counted allocation, to see who made it.
+    const bool trapOnAllocation = std::getenv ("PELMORA_ALLOC_TRAP") != nullptr;
+
+    std::atomic<bool (*)()> filter { nullptr };
+    thread_local bool inFilter = false;
+
+    bool counts() noexcept
+    {
+        auto* f = filter.load();
+        if (f == nullptr)
+            return true;
+        if (inFilter)
+            return false;
+        inFilter = true;
+        const bool result = f();
+        inFilter = false;
+        return result;
+    }
+
+    inline void noteAllocation() noexcept
+    {
+        if (armed > 0 && counts())
+        {
+            ++allocationCount;
+            if (trapOnAllocation)
+                std::raise (SIGTRAP);
+        }
+    }
+    inline void noteRelease (void* p) noexcept { if (armed > 0 && p != nullptr && counts()) ++deallocationCount; }
 
     void* allocate (std::size_t size)
     {
         noteAllocation();
-        if (void* p = __libc_malloc (size == 0 ? 1 : size))
+        if (void* p = rawMalloc (size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
@@ -31,7 +78,7 @@ namespace
     void* allocateAligned (std::size_t size, std::size_t alignment)
     {
         noteAllocation();
-        if (void* p = __libc_memalign (alignment, size == 0 ? 1 : size))
+        if (void* p = rawMemalign (alignment, size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
@@ -39,7 +86,7 @@ namespace
     void release (void* p) noexcept
     {
         noteRelease (p);
-        __libc_free (p);
+        rawFree (p);
     }
 }
 
@@ -47,6 +94,7 @@ namespace
 // the process, so they are exported explicitly.
 #define PMTEST_EXPORT __attribute__ ((visibility ("default")))
 
+#if ! PELMORA_SANITIZED
 extern "C"
 {
     PMTEST_EXPORT void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
@@ -65,6 +113,7 @@ extern "C"
         return 0;
     }
 }
+#endif
 
 PMTEST_EXPORT void* operator new (std::size_t size) { return allocate (size); }
 PMTEST_EXPORT void* operator new[] (std::size_t size) { return allocate (size); }
@@ -98,6 +147,8 @@ AllocationCounter::AllocationCounter() noexcept
 }
 
 AllocationCounter::~AllocationCounter() { --armed; }
+
+void AllocationCounter::setFilter (bool (*f)()) noexcept { filter = f; }
 
 std::size_t AllocationCounter::allocations() const noexcept { return allocationCount - startAllocations; }
 std::size_t AllocationCounter::deallocations() const noexcept { return deallocationCount - startDeallocations; }

@@ -14,6 +14,10 @@ public:
     ~AllocationCounter();
 
     std::size_t allocations() const noexcept;
+
+    /** Counts only the allocations for which `filter` returns true (nullptr: all of them). The
+        filter runs inside the allocator, so it must not allocate itself. */
+    static void setFilter (bool (*filter)()) noexcept;
     std::size_t deallocations() const noexcept;
 
     AllocationCounter (const AllocationCounter&) = delete;

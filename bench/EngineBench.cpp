@@ -1,0 +1,136 @@
+// The engine's own costs: a slot's overhead beyond its effect in each of its states, and the
+// whole processBlock for empty, typical and heavy chains.
+#include "BenchSignals.h"
+#include "BenchUnits.h"
+
+#include "engine/PelmoraProcessor.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** An effect that costs nothing, so that what is measured is the slot itself. */
+class NothingFx final : public pm::Fx
+{
+public:
+    void prepare (double, int, int) override {}
+    void reset() override {}
+    void setParams (const float*) override {}
+    void process (float* const*, int, int) override {}
+};
+
+enum SlotState { idle, running, crossfading, ramping };
+
+void slotOverhead (benchmark::State& state)
+{
+    const auto which = (SlotState) state.range (0);
+    const int block = 512;
+    pm::Slot slot;
+    slot.setEffect (1, std::make_unique<NothingFx>());
+    slot.setEffect (2, std::make_unique<NothingFx>());
+    slot.prepare (rate, block, 2);
+    slot.publish (which == idle ? 0 : 1, 0.5f, 0.5f, 0.5f);
+
+    auto buffer = pmbench::noiseBlock (2, block);
+    juce::ScopedNoDenormals noDenormals;
+    for (int i = 0; i < 20; ++i)   // past the fade-in and the first ramp
+        slot.process (buffer.getArrayOfWritePointers(), 2, block, 0.7f, 120.0);
+
+    int n = 0;
+    for (auto _ : state)
+    {
+        if (which == crossfading && n % 2 == 0)
+            slot.publish (1 + (n / 2) % 2, 0.5f, 0.5f, 0.5f);   // a new switch before each fade ends
+        const float amount = which == ramping ? (n % 2 == 0 ? 0.2f : 0.9f) : 0.7f;
+        slot.process (buffer.getArrayOfWritePointers(), 2, block, amount, 120.0);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        ++n;
+    }
+    static const char* names[] = { "idle", "running", "crossfading", "amount ramping" };
+    state.SetLabel (names[which]);
+    pmbench::reportAudioCost (state, block, rate);
+}
+BENCHMARK (slotOverhead)->DenseRange (idle, ramping)->ArgName ("state");
+
+/** Chains to time: none, a pulled chain, and the four dearest types together. */
+enum Chain { emptyChain, pulledChain, heaviestChain };
+
+double typeCost (int type)
+{
+    auto fx = pm::createEffect (type);
+    fx->prepare (rate, 512, 2);
+    fx->reset();
+    const float p[3] = { 0.5f, 0.5f, 0.5f };
+    fx->setParams (p);
+    auto buffer = pmbench::noiseBlock (2, 512);
+    juce::ScopedNoDenormals noDenormals;
+    const auto start = juce::Time::getHighResolutionTicks();
+    for (int i = 0; i < 200; ++i)
+        fx->process (buffer.getArrayOfWritePointers(), 2, 512);
+    return (double) (juce::Time::getHighResolutionTicks() - start);
+}
+
+std::array<int, 4> heaviestTypes()
+{
+    std::vector<std::pair<double, int>> costs;
+    for (int t = 1; t <= pm::numFxTypes; ++t)
+        costs.push_back ({ typeCost (t), t });
+    std::sort (costs.rbegin(), costs.rend());
+    return { costs[0].second, costs[1].second, costs[2].second, costs[3].second };
+}
+
+void processBlockCost (benchmark::State& state)
+{
+    const auto chain = (Chain) state.range (0);
+    const int block = (int) state.range (1);
+    const int channels = (int) state.range (2);
+
+    PelmoraProcessor processor (20261231);
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+
+    juce::String label = chain == emptyChain ? "empty" : chain == pulledChain ? "pulled:" : "heaviest:";
+    if (chain == heaviestChain)
+    {
+        static const auto heavy = heaviestTypes();
+        for (size_t i = 0; i < 4; ++i)
+            processor.slots[i].publish (heavy[i], 0.5f, 0.5f, 0.5f);
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (chain == emptyChain)
+            processor.slots[i].publish (0, 0.5f, 0.5f, 0.5f);
+        if (chain != emptyChain)
+            label << " " << pm::info (processor.slots[i].type.load()).name;
+    }
+
+    processor.prepareToPlay (rate, block);
+    auto buffer = pmbench::noiseBlock (channels, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 8192 / block + 8; ++i)   // past fades and ramps
+        processor.processBlock (buffer, midi);
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        processor.scopeFifo.reset();   // as if the editor drained it
+    }
+    state.SetLabel ((label + (channels == 1 ? " (mono)" : " (stereo)")).toStdString());
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+void chainArgs (benchmark::internal::Benchmark* b)
+{
+    for (int chain : { emptyChain, pulledChain, heaviestChain })
+        for (int block : { 32, 512, 4096 })
+            for (int channels : { 1, 2 })
+                b->Args ({ chain, block, channels });
+}
+BENCHMARK (processBlockCost)->Apply (chainArgs)->ArgNames ({ "chain", "block", "ch" });
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+#include <array>
+#include <vector>
+
+namespace pm
+{
+
+/**
+    Feedback echo in two flavours. The clean delay (mode false) can cross its feedback between
+    the channels (ping-pong); the tape delay (mode true) darkens and saturates what it feeds back
+    and wobbles its time slowly. Times are in seconds, independent of the host tempo. Fully wet.
+*/
+class DelayFx final : public Fx
+{
+public:
+    explicit DelayFx (bool mode);
+    ~DelayFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    /** A circular line read by linear interpolation, so that fractional (wobbling) times glide. */
+    struct Line
+    {
+        std::vector<float> samples;
+        int writeIndex = 0;
+
+        /** The value written `delay` samples ago, for delay in 1..size − 2. */
+        float read (float delay) const noexcept;
+        void write (float value) noexcept;
+    };
+
+    bool mode;
+    double sampleRate = 44100.0;
+    std::array<Line, 2> lines;
+    float delayTime = 0.3f;
+    float feedback = 0.4f;
+    float tone = 1.0f;
+    std::array<float, 2> tapeState {};
+    bool pingPong = false;
+    double wowPhase = 0.0;
+};
+
+} // namespace pm

@@ -1,0 +1,95 @@
+#include "fx/ReverseFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace pm
+{
+
+namespace
+{
+    /** Shorter segments would be little more than their own fades. */
+    constexpr int shortestSegment = 256;
+}
+
+ReverseFx::~ReverseFx() = default;
+
+void ReverseFx::prepare (double newSampleRate, int, int)
+{
+    sampleRate = newSampleRate;
+    bufLen = clampToInt (2.0 * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+
+    for (auto* segment : { &recBuf, &playBuf })
+        for (auto& channel : *segment)
+            channel.assign ((size_t) bufLen, 0.0f);
+
+    reset();
+}
+
+void ReverseFx::reset()
+{
+    for (auto* segment : { &recBuf, &playBuf })
+        for (auto& channel : *segment)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+
+    pos = 0;
+    segLen = segmentLength();
+}
+
+void ReverseFx::setParams (const float* p)
+{
+    // Ordered so that a NaN setting, which lies on no side of either bound, gets the middle length.
+    const float p0 = p[0];
+    beats = p0 < 0.33f ? 0.5f : (p0 >= 0.66f ? 2.0f : 1.0f);
+}
+
+void ReverseFx::setTempo (double newBpm)
+{
+    // Also turns a NaN tempo into the default one.
+    bpm = newBpm > 20.0 ? newBpm : 120.0;
+}
+
+int ReverseFx::segmentLength() const noexcept
+{
+    const int longest = bufLen - 1;
+    return clampToInt ((double) beats * (60.0 / bpm) * sampleRate, std::min (shortestSegment, longest), longest);
+}
+
+void ReverseFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples < 1)
+        return;
+
+    const int count = std::min (numChannels, 2);
+    const int fadeSamples = clampToInt (0.005 * sampleRate, 0, std::numeric_limits<int>::max());
+    const int fade = fadeSamples < 2 ? 1 : fadeSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float gain = 1.0f;
+        if (pos < fade)
+            gain = (float) pos / (float) fade;
+        else if (pos > segLen - fade)
+            gain = (float) (segLen - pos) / (float) fade;
+
+        const int q = std::clamp (segLen - 1 - pos, 0, bufLen - 1);
+
+        for (int k = 0; k < count; ++k)
+        {
+            recBuf[(size_t) k][(size_t) pos] = channels[k][i];
+            channels[k][i] = playBuf[(size_t) k][(size_t) q] * gain;
+        }
+
+        if (++pos >= segLen)
+        {
+            std::swap (recBuf, playBuf);
+            segLen = segmentLength();
+            pos = 0;
+        }
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+#include <array>
+#include <vector>
+
+namespace pm
+{
+
+/**
+    Records the input in segments of a tempo-derived length and plays each finished segment
+    backwards while the next one records, with short fades at both ends against clicks. Fully
+    wet; the first segment after a reset is silent.
+*/
+class ReverseFx final : public Fx
+{
+public:
+    ~ReverseFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void setTempo (double bpm) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    using Segment = std::array<std::vector<float>, 2>;
+
+    /** The length for the current beats and tempo, within what the arrays hold. */
+    int segmentLength() const noexcept;
+
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    Segment recBuf, playBuf;
+    int bufLen = 16;
+    int segLen = 1000;
+    int pos = 0;
+    float beats = 1.0f;
+};
+
+} // namespace pm

@@ -1,0 +1,15 @@
+// A preset file of any content, read from disk as the preset menu and the render tool do.
+#include "FuzzHost.h"
+
+#include "ui/PresetFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& host = pmfuzz::FuzzHost::get();
+    static const juce::TemporaryFile file (juce::String (pm::presetExtension));
+    file.getFile().replaceWithData (data, size);
+    if (auto xml = pm::readPresetFile (file.getFile()))
+        host.processor().loadStateXml (*xml);
+    host.processSomeAudio();
+    return 0;
+}
