@@ -1,9 +1,12 @@
 #include "engine/Slot.h"
 
+#include "fx/ChorusFx.h"
 #include "fx/CompFx.h"
 #include "fx/DelayFx.h"
 #include "fx/EqFx.h"
+#include "fx/GlitchFx.h"
 #include "fx/PhaserFx.h"
+#include "fx/PitchFx.h"
 #include "fx/ReverbFx.h"
 #include "fx/ReverseFx.h"
 #include "fx/RingModFx.h"
@@ -34,12 +37,16 @@ std::unique_ptr<Fx> createEffect (int effectType)
         case 3:  return std::make_unique<TremoloFx>();
         case 4:  return std::make_unique<DelayFx> (false);
         case 5:  return std::make_unique<ReverbFx> (0);
+        case 6:  return std::make_unique<ChorusFx> (false);
         case 7:  return std::make_unique<PhaserFx>();
+        case 8:  return std::make_unique<ChorusFx> (true);
         case 9:  return std::make_unique<DelayFx> (true);
         case 10: return std::make_unique<ReverbFx> (1);
         case 13: return std::make_unique<RingModFx>();
         case 14: return std::make_unique<ReverbFx> (2);
         case 15: return std::make_unique<ReverseFx>();
+        case 16: return std::make_unique<PitchFx>();
+        case 17: return std::make_unique<GlitchFx>();
         default: return std::make_unique<PassThroughFx>();
     }
 }

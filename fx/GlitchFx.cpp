@@ -1,0 +1,101 @@
+#include "fx/GlitchFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <algorithm>
+
+namespace pm
+{
+
+GlitchFx::GlitchFx()
+{
+    rng.setSeedRandomly();
+}
+
+GlitchFx::~GlitchFx() = default;
+
+void GlitchFx::prepare (double newSampleRate, int, int)
+{
+    sampleRate = newSampleRate;
+    bufLen = clampToInt (sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+
+    for (auto& buf : sliceBuf)
+        buf.assign ((size_t) bufLen, 0.0f);
+
+    reset();
+}
+
+void GlitchFx::reset()
+{
+    for (auto& buf : sliceBuf)
+        std::fill (buf.begin(), buf.end(), 0.0f);
+
+    pos = 0;
+    repeatsLeft = 0;
+    updateSliceLength();
+}
+
+void GlitchFx::setParams (const float* p)
+{
+    prob = 0.3f + (0.7f - 0.3f) * p[0];
+    division = p[1] < 0.5f ? 4 : 8;
+    reverse = p[2] > 0.7f;
+}
+
+void GlitchFx::setTempo (double newBpm)
+{
+    // Hosts without a sensible tempo (none, zero, NaN) get the default.
+    bpm = newBpm > 20.0 ? newBpm : 120.0;
+}
+
+void GlitchFx::updateSliceLength() noexcept
+{
+    const int n = clampToInt (60.0 / bpm / division * sampleRate, 0, std::numeric_limits<int>::max());
+    sliceLen = juce::jmin (juce::jmax (n, 256), bufLen - 1);
+}
+
+void GlitchFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples < 1)
+        return;
+
+    const int twoMs = clampToInt (0.002 * sampleRate, 0, std::numeric_limits<int>::max());
+    const int fadeLength = twoMs < 2 ? 1 : twoMs;
+    const float fade = (float) fadeLength;
+    const int channelCount = juce::jmin (numChannels, 2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (repeatsLeft > 0)
+        {
+            float g = 1.0f;
+            if (pos < fadeLength)
+                g = (float) pos / fade;
+            else if (pos > sliceLen - fadeLength)
+                g = (float) (sliceLen - pos) / fade;
+
+            const int q = reverse ? sliceLen - 1 - pos : pos;
+            for (int k = 0; k < channelCount; ++k)
+                channels[k][i] = sliceBuf[k][(size_t) q] * g;
+        }
+        else
+        {
+            for (int k = 0; k < channelCount; ++k)
+                sliceBuf[k][(size_t) pos] = channels[k][i];
+        }
+
+        if (++pos >= sliceLen)
+        {
+            if (repeatsLeft > 0)
+                --repeatsLeft;
+            else if (prob > rng.nextFloat())
+                repeatsLeft = 1 + rng.nextInt (3);
+
+            pos = 0;
+            if (repeatsLeft == 0)
+                updateSliceLength();
+        }
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace pm
+{
+
+/** Passes the input through in tempo-synced slices and, at random slice ends, replays the slice
+    just heard one to three times (optionally backwards) in place of the live input. */
+class GlitchFx final : public Fx
+{
+public:
+    GlitchFx();
+    ~GlitchFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void setTempo (double bpm) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    void updateSliceLength() noexcept;
+
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    std::vector<float> sliceBuf[2];
+    int bufLen = 16;
+    int sliceLen = 1000;
+    int pos = 0;
+    int repeatsLeft = 0;
+    int division = 4;
+    float prob = 0.5f;
+    bool reverse = false;
+    juce::Random rng;
+};
+
+} // namespace pm
