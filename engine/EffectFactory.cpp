@@ -3,7 +3,11 @@
 #include "fx/CompFx.h"
 #include "fx/DelayFx.h"
 #include "fx/EqFx.h"
+#include "fx/PhaserFx.h"
+#include "fx/ReverbFx.h"
 #include "fx/ReverseFx.h"
+#include "fx/RingModFx.h"
+#include "fx/TremoloFx.h"
 
 namespace pm
 {
@@ -27,8 +31,14 @@ std::unique_ptr<Fx> createEffect (int effectType)
     {
         case 1:  return std::make_unique<EqFx>();
         case 2:  return std::make_unique<CompFx>();
+        case 3:  return std::make_unique<TremoloFx>();
         case 4:  return std::make_unique<DelayFx> (false);
+        case 5:  return std::make_unique<ReverbFx> (0);
+        case 7:  return std::make_unique<PhaserFx>();
         case 9:  return std::make_unique<DelayFx> (true);
+        case 10: return std::make_unique<ReverbFx> (1);
+        case 13: return std::make_unique<RingModFx>();
+        case 14: return std::make_unique<ReverbFx> (2);
         case 15: return std::make_unique<ReverseFx>();
         default: return std::make_unique<PassThroughFx>();
     }
