@@ -90,7 +90,9 @@ printf '%-15s %-22s %9s  %-58s %9s %7s\n' "category" "Pelmora type" "ns/frame" "
 printf '%-15s %-22s %9s  %-58s %9s %7s\n' "(empty chain)" "0" "${pel[0]}" "-" "-" "-"
 for category in "${order[@]}"; do
   for t in ${types_of[$category]}; do
-    ratio="$(awk -v a="${pel[$t]}" -v b="${best[$category]}" 'BEGIN { printf "%.2f", a / b }')"
+    # A placeholder's cost is the chain's alone: no ratio to speak of.
+    ratio="-"
+    [ -z "${note[$t]}" ] && ratio="$(awk -v a="${pel[$t]}" -v b="${best[$category]}" 'BEGIN { printf "%.2f", a / b }')"
     printf '%-15s %-22s %9s  %-58s %9s %7s\n' "$category" "$t${note[$t]}" "${pel[$t]}" "${best_uri[$category]}" \
       "${best[$category]}" "$ratio"
   done
