@@ -79,6 +79,7 @@ while IFS='|' read -r category ptypes uri settings; do
     echo "skipped $uri: $(grep -m1 'pelmora-lv2host' "$work/err" | sed "s|^pelmora-lv2host: ||; s|^$uri: ||")" >&2
     continue
   fi
+  printf 'peer  %-15s %-58s %9s ns/frame\n' "$category" "$uri" "$cost"
   if [ -z "${types_of[$category]+x}" ]; then order+=("$category"); types_of[$category]="$ptypes"; fi
   if [ -z "${best[$category]+x}" ] || awk -v a="$cost" -v b="${best[$category]}" 'BEGIN { exit !(a < b) }'; then
     best[$category]="$cost"; best_uri[$category]="$uri"
