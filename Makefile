@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 FUZZERS := state xml preset renderinput
 
-.PHONY: all deps configure build demo test asan tsan fuzz fuzz-ci bench clean
+.PHONY: all deps configure build demo test asan tsan fuzz fuzz-ci bench bench-peers clean
 
 all: build
 
@@ -34,6 +34,13 @@ bench: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
 	@ninja -C $(BUILD_DIR) pelmora_bench
 	@$(BUILD_DIR)/bench/pelmora_bench --benchmark_min_time=0.2 $(BENCH_ARGS)
+
+# Pelmora's LV2 against other LV2 effects in the project's own host (docs/PERFORMANCE.md); the
+# peer plug-ins are optional Debian packages that the script skips when they are missing.
+bench-peers: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
+	@ninja -C $(BUILD_DIR) pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2
+	@bash bench/peers.sh --build $(BUILD_DIR)
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests
 # under ThreadSanitizer; each in a build folder of its own.

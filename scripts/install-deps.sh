@@ -9,7 +9,7 @@ packages=(
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth lilv-utils lv2-dev
+  xvfb xauth lilv-utils lv2-dev liblilv-dev libsndfile1-dev
   clang-14 libclang-rt-14-dev
 )
 
