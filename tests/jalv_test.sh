@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the built LV2 plug-in in jalv, a real LV2 host, on a private dummy JACK server: a test
+# phrase is played through it and recorded together with the input, and the recording is
+# checked. Everything started here is stopped again by process id.
+set -uo pipefail
+lv2_dir="$(dirname "$1")"; render="$2"; compare="$3"
+uri="https://pelmora.audio/plugins/pelmora"
+
+for tool in jackd jalv jack-play jack-record jack_lsp jack_connect; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian packages jalv, jackd2, jack-tools)"
+        exit 77
+    fi
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; for f in "$work"/*.log; do echo "--- $f"; tail -5 "$f"; done; exit 1; }
+
+wait_for_port() {
+    for _ in $(seq 100); do
+        jack_lsp 2>/dev/null | grep -q "^$1\$" && return 0
+        sleep 0.1
+    done
+    fail "port $1 never appeared"
+}
+
+export JACK_DEFAULT_SERVER="pelmora-test-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+wait_for_port system:playback_1
+
+"$render" -q --seed 7 -o "$work/phrase.wav" || fail "could not render the test phrase"
+
+# jalv reads commands on stdin; a fifo held open keeps it running.
+mkfifo "$work/jalv.in"
+sleep 600 >"$work/jalv.in" &
+pids+=($!)
+LV2_PATH="$lv2_dir" jalv -n pelmora -x "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
+pids+=($!)
+wait_for_port pelmora:audio_out_2
+
+jack-record -n 4 -t 6 "$work/recording.wav" >"$work/record.log" 2>&1 &
+record=$!
+pids+=($record)
+recorder=""
+for _ in $(seq 100); do
+    recorder="$(jack_lsp 2>/dev/null | grep -o '^jack-record-[0-9]*' | head -1)"
+    [ -n "$recorder" ] && break
+    sleep 0.1
+done
+[ -n "$recorder" ] || fail "jack-record did not start"
+jack_connect pelmora:audio_out_1 "$recorder:in_3" && jack_connect pelmora:audio_out_2 "$recorder:in_4" \
+    || fail "could not connect the recorder"
+
+jack-play "$work/phrase.wav" >"$work/play.log" 2>&1 &
+pids+=($!)
+player=""
+for _ in $(seq 100); do
+    player="$(jack_lsp 2>/dev/null | grep -o '^jack-play-[0-9]*' | head -1)"
+    [ -n "$player" ] && break
+    sleep 0.1
+done
+[ -n "$player" ] || fail "jack-play did not start"
+for ch in 1 2; do
+    jack_connect "$player:out_$ch" "pelmora:audio_in_$ch" && jack_connect "$player:out_$ch" "$recorder:in_$ch" \
+        || fail "could not connect the player"
+done
+
+wait "$record" || fail "jack-record failed"
+"$compare" "$work/recording.wav" || fail "the recording is not right"
+echo "jalv ran $uri: recording checked"
