@@ -1,8 +1,12 @@
 #include "engine/Slot.h"
 
 #include "fx/CompFx.h"
+#include "fx/CrushFx.h"
 #include "fx/DelayFx.h"
+#include "fx/DistFx.h"
+#include "fx/EightBitFx.h"
 #include "fx/EqFx.h"
+#include "fx/LoFiFx.h"
 #include "fx/ReverseFx.h"
 
 namespace pm
@@ -29,7 +33,11 @@ std::unique_ptr<Fx> createEffect (int effectType)
         case 2:  return std::make_unique<CompFx>();
         case 4:  return std::make_unique<DelayFx> (false);
         case 9:  return std::make_unique<DelayFx> (true);
+        case 11: return std::make_unique<DistFx>();
+        case 12: return std::make_unique<CrushFx>();
         case 15: return std::make_unique<ReverseFx>();
+        case 18: return std::make_unique<LoFiFx>();
+        case 19: return std::make_unique<EightBitFx>();
         default: return std::make_unique<PassThroughFx>();
     }
 }
