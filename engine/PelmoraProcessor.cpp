@@ -1,5 +1,7 @@
 #include "engine/PelmoraProcessor.h"
 
+#include "ui/PelmoraEditor.h"
+
 #include <cmath>
 
 namespace
@@ -171,7 +173,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 juce::AudioProcessorEditor* PelmoraProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PelmoraEditor (*this);
 }
 
 void PelmoraProcessor::toggleParam (const juce::String& id)

@@ -104,6 +104,17 @@ void PelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    // JUCE's XML envelope: magic number, text length, text. Read here rather than with
+    // getXmlFromBinary, which hands damaged text to the parser unchecked.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return;
+
+    const auto storedLength = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return;
+
+    const auto length = (size_t) juce::jmin (sizeInBytes - 8, (int) storedLength);
+    if (auto xml = pm::parseXmlBytes (juce::addBytesToPointer (data, 8), length))
         loadStateXml (*xml);
 }

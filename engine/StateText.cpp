@@ -1,5 +1,6 @@
 #include "engine/StateText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pm
@@ -35,6 +36,25 @@ bool textToBool (const juce::String& text) noexcept
 {
     const auto trimmed = text.trim();
     return leadingInt (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
+{
+    auto* text = static_cast<const char*> (data);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    // Text ends at the first zero byte, as a C string would.
+    const auto length = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 1);
+    const auto end = std::find (text, text + length, '\0');
+    const auto bytes = (int) (end - text);
+    if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, bytes))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, bytes));
 }
 
 } // namespace pm

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace pm
 {
 
@@ -12,5 +14,10 @@ int leadingInt (const juce::String& text) noexcept;
 
 /** var's boolean rule on a text: a non-zero leading integer, or "true" / "yes" in any case. */
 bool textToBool (const juce::String& text) noexcept;
+
+/** Parses XML from raw bytes, or gives nothing when they are not valid UTF-8 or not XML. JUCE's
+    parser assumes valid UTF-8 and reads past the end of text that is not, so a damaged state
+    block or preset is refused before it reaches the parser. A UTF-8 byte order mark is allowed. */
+std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size);
 
 } // namespace pm

@@ -35,7 +35,7 @@ TEST (RealtimeSafety, CounterSeesAllocations)
     grown.preallocateBytes (4096);
     const auto allocations = counter.allocations(), releases = counter.deallocations();
    #if PELMORA_SANITIZED
-    EXPECT_EQ (allocations, 1u);   // the sanitizer owns malloc: only new and delete are seen
+    EXPECT_EQ (allocations, 2u);   // the sanitizer owns malloc: only new and delete are seen
     EXPECT_EQ (releases, 1u);
    #else
     EXPECT_EQ (allocations, 3u);

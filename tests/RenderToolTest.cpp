@@ -138,6 +138,17 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
     EXPECT_FALSE (dir.getChildFile ("o.wav").exists());
 }
 
+TEST_F (RenderTool, RefusesArgumentsThatAreNotUtf8)
+{
+    // A Linux file name may be any bytes; such an argument once overran a string buffer.
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "exec \"$0\" \"$(printf '\\342\\342\\342.wav')\"", PELMORA_RENDER_PATH }));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (10000);
+    EXPECT_EQ (process.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains ("not valid UTF-8")) << output;
+}
+
 TEST_F (RenderTool, HelpDocumentsEveryOption)
 {
     const auto r = runTool ({ "--help" });

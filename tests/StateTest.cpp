@@ -221,6 +221,29 @@ TEST (State, OutlandishParameterValuesStayUsable)
     }
 }
 
+TEST (State, DamagedTextIsRefusedBeforeParsing)
+{
+    // Bytes that are not UTF-8 once made the XML parser read past the end of the state block.
+    Host host;
+    host.setParam ("mix", 40.0f);
+    const auto before = host.saveState();
+
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    const char text[] = "<?xml version=\"1.0\"?><Pelmora><PARAM id=\"mix\" value=\"10\"/>\xe2\xe2\xe2</Pelmora>";
+    out.writeInt ((int) sizeof (text) - 1);
+    out.write (text, sizeof (text) - 1);
+    host.restoreState (out.getMemoryBlock());
+    EXPECT_EQ (host.saveState(), before);
+
+    EXPECT_EQ (pm::parseXmlBytes ("<a>\xe2</a>", 8), nullptr);
+    EXPECT_EQ (pm::parseXmlBytes ("", 0), nullptr);
+    const char bom[] = "\xef\xbb\xbf<Pelmora a=\"\xc3\xa9\"/>";
+    auto withBom = pm::parseXmlBytes (bom, sizeof (bom) - 1);
+    ASSERT_NE (withBom, nullptr);
+    EXPECT_EQ (withBom->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
+}
+
 TEST (State, RandomBytesNeverCrash)
 {
     Host host;

@@ -1,7 +1,14 @@
 #include "ui/PresetFile.h"
 
+#include "engine/StateText.h"
+
 namespace pm
 {
+
+juce::File presetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Pelmora Presets");
+}
 
 bool writePresetFile (const juce::XmlElement& state, const juce::File& file)
 {
@@ -10,9 +17,10 @@ bool writePresetFile (const juce::XmlElement& state, const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
         return {};
-    return juce::parseXML (file);
+    return parseXmlBytes (bytes.getData(), bytes.getSize());
 }
 
 } // namespace pm

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& host = pmfuzz::FuzzHost::get();
-    static const juce::TemporaryFile file (juce::String (pm::presetExtension));
+    static const juce::TemporaryFile file { juce::String (pm::presetExtension) };
     file.getFile().replaceWithData (data, size);
     if (auto xml = pm::readPresetFile (file.getFile()))
         host.processor().loadStateXml (*xml);

@@ -3,12 +3,26 @@
 #include "render/AudioFiles.h"
 #include "render/RenderOptions.h"
 
+#include <string>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto split = std::find (data, data + size, (uint8_t) 0xff);
-    const auto args = juce::StringArray::fromLines (juce::String::fromUTF8 ((const char*) data, (int) (split - data)));
+    // Arguments arrive as raw bytes, as from the operating system.
+    std::vector<std::string> raw (1);
+    for (auto* p = data; p != split; ++p)
+    {
+        if (*p == '\n') raw.emplace_back();
+        else if (*p != 0) raw.back() += (char) *p;
+    }
+    std::vector<const char*> argv;
+    for (const auto& a : raw)
+        argv.push_back (a.c_str());
+
     juce::String error;
-    (void) pmrender::parseOptions (args, error);
+    if (const auto args = pmrender::decodeArguments ((int) argv.size(), argv.data(), error))
+        (void) pmrender::parseOptions (*args, error);
 
     if (split == data + size)
         return 0;

@@ -4,6 +4,7 @@
 #include "ChainReport.h"
 #include "DemoSignal.h"
 #include "RenderOptions.h"
+#include "Snapshot.h"
 
 #include "engine/PelmoraProcessor.h"
 #include "ui/PresetFile.h"
@@ -16,7 +17,8 @@ namespace
 {
     using namespace pmrender;
 
-    constexpr int exitUsage = 1, exitFile = 2;
+    constexpr int exitUsage = 1, exitFile = 2, exitNoTier = 3;
+    constexpr int maxTierPulls = 1000;
 
     int fail (const juce::String& message, int code)
     {
@@ -119,17 +121,17 @@ namespace
             sampleRate = reader->sampleRate;
             channels = (int) reader->numChannels;
             length = reader->lengthInSamples;
-            if (sameFile (o.input, o.output))
+            if (o.snapshot == juce::File() && sameFile (o.input, o.output))
                 return fail ("the output would overwrite the input '" + o.input.getFileName() + "'; choose another name with -o", exitUsage);
         }
-        else
+        else if (o.snapshot == juce::File())
         {
             demo = makeDemoSignal (sampleRate, 8.0);
             length = demo.getNumSamples();
         }
 
-        auto* format = files.formatForOutput (o.output);
-        if (format == nullptr)
+        auto* format = o.snapshot == juce::File() ? files.formatForOutput (o.output) : nullptr;
+        if (o.snapshot == juce::File() && format == nullptr)
             return fail ("cannot tell the output format from '" + o.output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage);
 
         PelmoraProcessor processor (o.seed ? std::optional<juce::int64> (scrambleSeed (*o.seed)) : std::nullopt);
@@ -139,6 +141,14 @@ namespace
 
         for (int i = 0; i < o.pulls; ++i)
             processor.roll();
+
+        if (o.tier)
+        {
+            for (int i = 0; i < maxTierPulls && processor.pull.load() != *o.tier; ++i)
+                processor.roll();
+            if (processor.pull.load() != *o.tier)
+                return fail ("no pull of tier " + juce::String (pm::tierLabel (*o.tier)) + " came up in " + juce::String (maxTierPulls) + " pulls", exitNoTier);
+        }
 
         if (o.preset != juce::File())
         {
@@ -164,14 +174,19 @@ namespace
             std::cout << pmrender::describeChain (processor);
 
         // Written to a temporary file first, so a failed render never leaves half a file behind.
-        juce::TemporaryFile temp (o.output);
+        std::optional<juce::TemporaryFile> temp;
         juce::String error;
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
-            return fail ("cannot write to '" + o.output.getFullPathName() + "'", exitFile);
-        auto writer = files.createWriter (*format, std::move (stream), sampleRate, channels, o.floatOutput, error);
-        if (writer == nullptr)
-            return fail (error, exitUsage);
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        if (format != nullptr)
+        {
+            temp.emplace (o.output);
+            auto stream = std::make_unique<juce::FileOutputStream> (temp->getFile());
+            if (! stream->openedOk())
+                return fail ("cannot write to '" + o.output.getFullPathName() + "'", exitFile);
+            writer = files.createWriter (*format, std::move (stream), sampleRate, channels, o.floatOutput, error);
+            if (writer == nullptr)
+                return fail (error, exitUsage);
+        }
 
         processor.prepareToPlay (sampleRate, o.blockSize);
         processor.setRateAndBufferSizeDetails (sampleRate, o.blockSize);
@@ -200,14 +215,23 @@ namespace
 
             processor.processBlock (block, midi);
 
-            if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+            if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (block, 0, n))
                 return fail ("writing '" + o.output.getFullPathName() + "' failed (disk full?)", exitFile);
             progress.update (pos + n);
         }
         progress.finish();
 
+        if (o.snapshot != juce::File())
+        {
+            if (! writeEditorSnapshot (processor, o.snapshot, error))
+                return fail (error, exitFile);
+            if (! o.quiet)
+                std::cout << "Window painted to " << o.snapshot.getFullPathName() << "\n";
+            return 0;
+        }
+
         writer.reset();
-        if (! temp.overwriteTargetFileWithTemporary())
+        if (! temp->overwriteTargetFileWithTemporary())
             return fail ("cannot move the result into '" + o.output.getFullPathName() + "'", exitFile);
 
         if (! o.quiet)
@@ -220,12 +244,12 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     juce::String error;
-    const auto options = pmrender::parseOptions (args, error);
+    const auto args = pmrender::decodeArguments (argc - 1, argv + 1, error);
+    if (! args)
+        return fail (error, exitUsage);
+
+    const auto options = pmrender::parseOptions (*args, error);
     if (! options)
         return fail (error, exitUsage);
 

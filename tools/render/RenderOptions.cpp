@@ -1,5 +1,9 @@
 #include "RenderOptions.h"
 
+#include <cstring>
+
+#include "engine/Fx.h"
+
 namespace pmrender
 {
 
@@ -24,6 +28,15 @@ namespace
         out = t.getDoubleValue();
         return std::isfinite (out) && out >= lo && out <= hi;
     }
+
+    std::optional<int> parseTier (const juce::String& text)
+    {
+        const auto t = text.trim();
+        for (int tier = 0; tier < 4; ++tier)
+            if (t.equalsIgnoreCase (pm::tierLabel (tier)) || t == juce::String (tier))
+                return tier;
+        return {};
+    }
 }
 
 juce::String usage()
@@ -47,6 +60,13 @@ Options:
       --preset FILE      Load a .brixel preset after pulling; its chain, settings,
                          amounts and mix are used.
       --save-preset FILE Save the chain used as a .brixel preset.
+      --tier T           Pull (after --seed and --pulls) until a pull of tier T
+                         comes up: N, R, SR or SSR, or 0 to 3. Applied before
+                         --preset.
+      --snapshot FILE    Paint the plug-in's window to FILE (.png) instead of
+                         writing audio. INPUT, when given, is run through the
+                         chain first and its last moments show in the spectrum
+                         ring; without INPUT the ring is at rest.
       --block N          Host block size in samples, 1..65536 (default 512).
       --bpm T            Tempo reported to the plug-in, 1..999 (default: none,
                          which the plug-in treats as 120).
@@ -57,8 +77,25 @@ Options:
   -h, --help             Show this text.
 
 Exit status: 0 on success, 1 on a bad command line, 2 when a file cannot be read
-or written or a preset is not a Pelmora preset.
+or written or a preset is not a Pelmora preset, 3 when no pull of the --tier
+came up.
 )";
+}
+
+std::optional<juce::StringArray> decodeArguments (int count, const char* const* arguments, juce::String& error)
+{
+    juce::StringArray args;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto length = (int) std::strlen (arguments[i]);
+        if (! juce::CharPointer_UTF8::isValidString (arguments[i], length))
+        {
+            error = "argument " + juce::String (i + 1) + " is not valid UTF-8; rename the file or pass another name";
+            return std::nullopt;
+        }
+        args.add (juce::String::fromUTF8 (arguments[i], length));
+    }
+    return args;
 }
 
 std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -101,6 +138,27 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
             if (! value (v)) return {};
             o.savePreset = cwd.getChildFile (v);
         }
+        else if (arg == "--snapshot")
+        {
+            if (! value (v)) return {};
+            o.snapshot = cwd.getChildFile (v);
+            if (! o.snapshot.hasFileExtension ("png"))
+            {
+                error = "--snapshot writes a PNG picture; give it a name ending in .png, not '" + v + "'";
+                return {};
+            }
+        }
+        else if (arg == "--tier")
+        {
+            if (! value (v)) return {};
+            const auto tier = parseTier (v);
+            if (! tier)
+            {
+                error = "--tier needs N, R, SR or SSR (or 0 to 3), not '" + v + "'";
+                return {};
+            }
+            o.tier = tier;
+        }
         else if (arg == "--seed" || arg == "--pulls" || arg == "--block")
         {
             if (! value (v)) return {};
@@ -142,6 +200,16 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
             error = "only one input file can be given (got '" + o.input.getFileName() + "' and '" + arg + "')";
             return {};
         }
+    }
+
+    if (o.snapshot != juce::File())
+    {
+        if (o.output != juce::File() || o.savePreset != juce::File())
+        {
+            error = "--snapshot writes only the picture; leave out -o and --save-preset";
+            return {};
+        }
+        return o;
     }
 
     if (o.output == juce::File())

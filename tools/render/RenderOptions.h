@@ -16,6 +16,8 @@ struct RenderOptions
     int pulls = 0;
     juce::File preset;
     juce::File savePreset;
+    std::optional<int> tier;           // pull until a pull of this tier (0..3) comes up
+    juce::File snapshot;               // paint the editor to this PNG instead of writing audio
     int blockSize = 512;
     std::optional<double> bpm;
     double tailSeconds = 0.0;
@@ -23,6 +25,10 @@ struct RenderOptions
     bool quiet = false;
     bool help = false;
 };
+
+/** Decodes the raw arguments after the program name. JUCE strings must hold valid UTF-8, and a
+    Linux file name may be any bytes, so an argument that is not UTF-8 is refused with an error. */
+std::optional<juce::StringArray> decodeArguments (int count, const char* const* arguments, juce::String& error);
 
 /** Parses the arguments after the program name; on failure returns nothing and sets error. */
 std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error);

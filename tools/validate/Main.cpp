@@ -3,6 +3,7 @@
 
 #include "Checks.h"
 #include "PluginAllocations.h"
+#include "X11Host.h"
 
 #include <iostream>
 
@@ -59,8 +60,8 @@ Prints one line per check; exits with 1 if any check fails, 2 if a bundle cannot
             auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, message);
             if (instance == nullptr)
                 report.fail ("instantiation", message);
-            else
-                pmvalidate::countOnlyAllocationsFrom ("Pelmora.so");
+            else if (! pmvalidate::countAllocationsOf ("Pelmora.so", pmvalidate::AllocationScope::processBlock, message))
+                report.fail ("allocation counting", message);
             return instance;
         };
         pmvalidate::runAllChecks (create, report, isLv2);
@@ -72,6 +73,7 @@ Prints one line per check; exits with 1 if any check fails, 2 if a bundle cannot
 int main (int argc, char* argv[])
 {
     std::cout << std::unitbuf;   // every verdict is out before anything else can go wrong
+    pmvalidate::prepareXlibForHosting();
     juce::ScopedJuceInitialiser_GUI juce;
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;

@@ -1,0 +1,62 @@
+#include "fx/PhaserFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <cmath>
+
+namespace pm
+{
+
+PhaserFx::~PhaserFx() = default;
+
+void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+{
+    preparedChannels = juce::jmax (1, numChannels);
+    preparedBlockSize = juce::jmax (1, maxBlockSize);
+    phaser.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+}
+
+void PhaserFx::reset()
+{
+    phaser.reset();
+}
+
+void PhaserFx::setParams (const float* p)
+{
+    // Settings from a document may be anything; non-finite ones act as the middle setting.
+    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+
+    const float rateHz = 0.1f + 1.4f * p0;
+    const float depth = 0.5f + (0.9f - 0.5f) * p1;
+    const float centreHz = 400.0f * std::pow (3.75f, p2);
+    const float feedback = 0.2f + 0.5f * p1;
+
+    // The LFO cannot run backwards and, at huge rates, would never finish wrapping its phase, so
+    // the rate stays within the phaser's documented 0..100 Hz. A depth beyond the documented 0..1
+    // throws the all-pass cut-offs between the ends of their range, which with strong feedback
+    // can pump the loop up without bound. The feedback stays just inside unity: at unity itself the
+    // resonance keeps growing for as long as the input lasts.
+    phaser.setRate (juce::jlimit (0.0f, 99.0f, rateHz));
+    phaser.setDepth (juce::jlimit (0.0f, 1.0f, depth));
+    phaser.setCentreFrequency (centreHz);
+    phaser.setFeedback (juce::jlimit (-0.99f, 0.99f, feedback));
+    phaser.setMix (0.5f);
+}
+
+void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    const int usedChannels = juce::jmin (numChannels, preparedChannels);
+    if (usedChannels < 1)
+        return;
+
+    // Longer blocks than prepared would overrun the phaser's dry and LFO buffers; its sweep is
+    // continuous across block boundaries, so they are run in prepared-size pieces.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::dsp::AudioBlock<float> block (channels, (size_t) usedChannels, (size_t) start,
+                                            (size_t) juce::jmin (preparedBlockSize, numSamples - start));
+        phaser.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
+} // namespace pm

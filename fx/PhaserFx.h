@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace pm
+{
+
+/** JUCE's six-stage phaser, its depth and feedback tied to one setting, its mix fixed at half. */
+class PhaserFx final : public Fx
+{
+public:
+    ~PhaserFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    juce::dsp::Phaser<float> phaser;
+
+    // The phaser's per-channel state and its dry and LFO buffers are sized by prepare(); until
+    // then nothing may be handed to it.
+    int preparedChannels = 0, preparedBlockSize = 0;
+};
+
+} // namespace pm

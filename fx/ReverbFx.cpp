@@ -1,0 +1,86 @@
+#include "fx/ReverbFx.h"
+
+#include "engine/SafeNumbers.h"
+
+namespace pm
+{
+
+namespace
+{
+    struct Range
+    {
+        float lo, hi;
+
+        /** Single precision throughout, so the factor is the float difference of the ends. The
+            reverb documents its parameters for 0..1 only, and values beyond can make its
+            feedback loops diverge or its gains overflow, so the result is held there. */
+        float map (float p) const noexcept { return juce::jlimit (0.0f, 1.0f, lo + (hi - lo) * p); }
+    };
+
+    struct RoomShape
+    {
+        Range roomSize, damping;
+    };
+
+    constexpr RoomShape shapes[] = {
+        { { 0.3f, 0.5f }, { 0.3f, 0.6f } },     // Room
+        { { 0.6f, 0.75f }, { 0.1f, 0.3f } },    // Plate
+        { { 0.85f, 0.95f }, { 0.3f, 0.6f } },   // Hall
+    };
+
+    constexpr Range width { 0.7f, 1.0f };
+    constexpr float wetLevel = 0.5f;
+
+    /** The levels that never change with the settings. juce::Reverb starts from its own
+        defaults, which carry a dry level, and ramps its gains towards every new record over
+        10 ms. Given this record before prepare() sets the sample rate, the gains jump straight to
+        it there, so no dry signal fades out through the first block after preparing. */
+    juce::Reverb::Parameters fixedLevels() noexcept
+    {
+        juce::Reverb::Parameters r;
+        r.wetLevel = wetLevel;
+        r.dryLevel = 0.0f;
+        r.freezeMode = 0.0f;
+        return r;
+    }
+}
+
+ReverbFx::ReverbFx (int variant) : mode (variant)
+{
+    reverb.setParameters (fixedLevels());
+}
+
+ReverbFx::~ReverbFx() = default;
+
+void ReverbFx::prepare (double sampleRate, int, int)
+{
+    reverb.setSampleRate (sampleRate);
+}
+
+void ReverbFx::reset()
+{
+    reverb.reset();
+}
+
+void ReverbFx::setParams (const float* p)
+{
+    // Settings from a document may be anything; non-finite ones act as the middle setting.
+    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const auto& shape = shapes[mode == 0 || mode == 1 ? mode : 2];
+
+    auto r = fixedLevels();
+    r.roomSize = shape.roomSize.map (p0);
+    r.damping = shape.damping.map (p1);
+    r.width = width.map (p2);
+    reverb.setParameters (r);
+}
+
+void ReverbFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numChannels == 2)
+        reverb.processStereo (channels[0], channels[1], numSamples);
+    else if (numChannels == 1)
+        reverb.processMono (channels[0], numSamples);
+}
+
+} // namespace pm

@@ -1,0 +1,39 @@
+#include "fx/RingModFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <cmath>
+
+namespace pm
+{
+
+RingModFx::~RingModFx() = default;
+
+void RingModFx::prepare (double newSampleRate, int, int)
+{
+    sampleRate = newSampleRate;
+}
+
+void RingModFx::reset()
+{
+    carrier.reset();
+}
+
+void RingModFx::setParams (const float* p)
+{
+    // Settings from a document may be anything; a non-finite one acts as the middle setting.
+    const float frequencyHz = 40.0f * std::pow (15.0f, finiteOr (p[0], 0.5f));
+    carrier.setIncrement (frequencyHz / (float) sampleRate);
+}
+
+void RingModFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = carrier.nextSample();
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= s;
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Fx.h"
+#include "fx/SineOscillator.h"
+
+namespace pm
+{
+
+/** Multiplies the signal by an audio-rate sine carrier; the output holds no dry signal. */
+class RingModFx final : public Fx
+{
+public:
+    ~RingModFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    double sampleRate = 44100.0;
+    SineOscillator carrier;
+};
+
+} // namespace pm

@@ -1,0 +1,56 @@
+#include "fx/TremoloFx.h"
+
+#include "engine/SafeNumbers.h"
+
+namespace pm
+{
+
+TremoloFx::~TremoloFx() = default;
+
+void TremoloFx::prepare (double newSampleRate, int, int)
+{
+    sampleRate = newSampleRate;
+}
+
+void TremoloFx::reset()
+{
+    lfo.reset();
+}
+
+void TremoloFx::setParams (const float* p)
+{
+    // Settings from a document may be anything; non-finite ones act as the middle setting.
+    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+
+    const float rateHz = 2.0f + 6.0f * p0;
+    lfo.setIncrement (toFloat ((double) rateHz / sampleRate));
+
+    // Held within [0, 1] so that the gain stays between 0 and unity whatever the setting.
+    depth = juce::jlimit (0.0f, 1.0f, 0.3f + (0.9f - 0.3f) * p1);
+    stereo = p2 > 0.5f;
+}
+
+void TremoloFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples < 1)
+        return;
+
+    if (numChannels < 1)
+    {
+        lfo.skip (numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float e = 0.5f * lfo.nextSample() + 0.5f;
+        const float gain = 1.0f - depth * e;
+        const float otherGain = stereo ? 1.0f - depth * (1.0f - e) : gain;
+
+        channels[0][i] *= gain;
+        for (int c = 1; c < numChannels; ++c)
+            channels[c][i] *= otherGain;
+    }
+}
+
+} // namespace pm

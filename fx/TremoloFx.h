@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/Fx.h"
+#include "fx/SineOscillator.h"
+
+namespace pm
+{
+
+/** Gain modulation by a sine between unity and 1 - depth; in stereo the second channel can move
+    in opposite phase, which pans the sound back and forth. */
+class TremoloFx final : public Fx
+{
+public:
+    ~TremoloFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    double sampleRate = 44100.0;
+    SineOscillator lfo;
+    float depth = 0.5f;
+    bool stereo = false;
+};
+
+} // namespace pm

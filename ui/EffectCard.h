@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class PelmoraProcessor;
+class PelmoraEditor;
+
+/**
+    The editor's view of one slot: rarity tag, effect name, amount slider and readout, lock icon.
+    Clicking the lock icon flips the slot's lock, clicking the header flips its bypass, and
+    Alt-clicking the header solos or un-solos it. Draws nothing while the slot is empty.
+*/
+class EffectCard : public juce::Component
+{
+public:
+    EffectCard (PelmoraProcessor& processor, int index, PelmoraEditor& editor);
+    ~EffectCard() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Recolours the slider and sets the card's opacity from the slot's current state. */
+    void refresh();
+
+private:
+    PelmoraProcessor& processor;
+    PelmoraEditor& editor;
+    const int index;
+    juce::Slider amountSlider;
+    std::unique_ptr<juce::SliderParameterAttachment> amountAttachment;
+    juce::Rectangle<float> headerArea, lockArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
+};

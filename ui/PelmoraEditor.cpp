@@ -1,0 +1,142 @@
+#include "ui/PelmoraEditor.h"
+
+#include "ui/MachineGeometry.h"
+
+PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
+    : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
+{
+    for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
+    {
+        cards[(size_t) i] = std::make_unique<EffectCard> (processorRef, i, *this);
+        addChildComponent (*cards[(size_t) i]);
+    }
+
+    lockButton.isActive = [this] { return processorRef.glock.load(); };
+    lockButton.setTooltip ("Lock");
+    lockButton.onClick = [this] {
+        processorRef.glock.store (! processorRef.glock.load());
+        repaint();
+    };
+    addAndMakeVisible (lockButton);
+
+    presetButton.setTooltip ("Save");
+    presetButton.onClick = [this] { showPresetMenu(); };
+    addAndMakeVisible (presetButton);
+
+    openedMs = now();
+    mixValue = mixParameter().getValue();
+
+    setSize (760, 500);
+    layoutCards();
+    startTimerHz (30);
+}
+
+PelmoraEditor::~PelmoraEditor()
+{
+    // No tick may run on a half-destroyed editor.
+    stopTimer();
+}
+
+juce::RangedAudioParameter& PelmoraEditor::mixParameter() const
+{
+    auto* param = processorRef.apvts.getParameter ("mix");
+    jassert (param != nullptr);
+    return *param;
+}
+
+void PelmoraEditor::resized()
+{
+    lockButton.setBounds (690, 94, 48, 48);
+    presetButton.setBounds (690, 152, 48, 48);
+    layoutCards();
+}
+
+void PelmoraEditor::layoutCards()
+{
+    int y = 96;
+    for (size_t i = 0; i < cards.size(); ++i)
+    {
+        const bool filled = processorRef.slots[i].type.load() != 0;
+        if (filled)
+        {
+            cards[i]->setBounds (22, y, 200, 64);
+            y += 72;
+        }
+        cards[i]->setVisible (filled);
+    }
+}
+
+
+void PelmoraEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const bool overMachine = pm::machine::hitTest (e.position) != pm::machine::Area::none;
+    setMouseCursor (overMachine ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : juce::MouseCursor());
+}
+
+void PelmoraEditor::mouseDown (const juce::MouseEvent& e)
+{
+    using pm::machine::Area;
+    switch (pm::machine::hitTest (e.position))
+    {
+        case Area::knob:
+            if (! processorRef.glock.load())
+                animation.start (now());
+            break;
+        case Area::capsule:
+            processorRef.toggleParam ("bypass");
+            break;
+        case Area::ring:
+            draggingMix = true;
+            mixValue = mixParameter().getValue();
+            mixParameter().beginChangeGesture();
+            setMixFromPointer (e.position);
+            break;
+        case Area::none:
+            break;
+    }
+}
+
+void PelmoraEditor::setMixFromPointer (juce::Point<float> p)
+{
+    mixValue = pm::machine::mixForAngle (p, mixValue);
+    mixParameter().setValueNotifyingHost (mixValue);
+}
+
+void PelmoraEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggingMix)
+        setMixFromPointer (e.position);
+}
+
+void PelmoraEditor::mouseUp (const juce::MouseEvent&)
+{
+    if (! draggingMix)
+        return;
+    mixParameter().endChangeGesture();
+    draggingMix = false;
+}
+
+void PelmoraEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.position.getDistanceFrom (pm::machine::centre()) > pm::machine::ringReach)
+        return;
+
+    auto& mix = mixParameter();
+    mix.beginChangeGesture();
+    mix.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * 0.1f));
+    mix.endChangeGesture();
+}
+
+void PelmoraEditor::timerCallback()
+{
+    analyser.update (processorRef.scopeFifo, processorRef.scopeBuffer.data(), processorRef.getSampleRate());
+
+    if (animation.tick (now()))
+        processorRef.roll();
+
+    layoutCards();
+    for (auto& card : cards)
+        card->refresh();
+
+    repaint();
+}

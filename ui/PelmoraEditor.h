@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/PelmoraProcessor.h"
+#include "ui/EffectCard.h"
+#include "ui/IconButton.h"
+#include "ui/PullAnimation.h"
+#include "ui/SpectrumAnalyser.h"
+#include "ui/Theme.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+/**
+    The plug-in's window: the capsule machine (capsule as bypass button, mix ring, analyser ring,
+    handle that starts a pull), one card per filled slot, the lock and preset buttons, all in the
+    theme of the last pull's tier. A 30 Hz timer feeds the analyser, runs the pull animation,
+    keeps the cards up to date and repaints.
+*/
+class PelmoraEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    /** Milliseconds on a steady clock; tests and the snapshot tool supply their own. */
+    using Clock = std::function<double()>;
+
+    explicit PelmoraEditor (PelmoraProcessor& processor, Clock clock = &juce::Time::getMillisecondCounterHiRes);
+    ~PelmoraEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void timerCallback() override;
+
+    /** Places the cards of filled slots in a column and hides the others. */
+    void layoutCards();
+
+    /** The theme of the last pull's tier, which every part of the window paints with. */
+    pm::Theme theme() const { return pm::themeFor (processorRef.pull.load()); }
+
+    /** The preset menu's three steps, each also what its asynchronous callback runs: a menu
+        choice (1 save, 2 load, 0 dismissed) opens the matching dialog; a finished save dialog
+        writes the state to the chosen file with the ".brixel" extension; a finished load dialog
+        applies the chosen file. An empty file means the dialog was cancelled. */
+    void presetMenuChosen (int itemId);
+    void savePreset (const juce::File& chosen);
+    void loadPreset (const juce::File& chosen);
+
+    /** The normalised mix the editor remembers from its last mix edit or preset load. */
+    float rememberedMix() const noexcept { return mixValue; }
+
+    const pm::PullAnimation& pullAnimation() const noexcept { return animation; }
+    const pm::SpectrumAnalyser& spectrum() const noexcept { return analyser; }
+
+private:
+    PelmoraProcessor& processorRef;
+    Clock now;
+    std::array<std::unique_ptr<EffectCard>, PelmoraProcessor::numSlots> cards;
+    IconButton lockButton { IconButton::Kind::lock, *this };
+    IconButton presetButton { IconButton::Kind::save, *this };
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    pm::SpectrumAnalyser analyser;
+    bool draggingMix = false;
+    float mixValue = 0.0f;
+    pm::PullAnimation animation;
+    double openedMs = 0.0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    void paintBackground (juce::Graphics& g, const pm::Theme& theme);
+    void paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);
+    void paintHandle (juce::Graphics& g, const pm::Theme& theme);
+
+    /** Opens the preset menu anchored to the preset button. */
+    void showPresetMenu();
+
+    juce::RangedAudioParameter& mixParameter() const;
+    void setMixFromPointer (juce::Point<float> p);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraEditor)
+};

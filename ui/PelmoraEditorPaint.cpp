@@ -1,0 +1,278 @@
+// The editor's painting: background, header, analyser ring, mix ring, capsule and handle.
+
+#include "ui/PelmoraEditor.h"
+
+#include "ui/MachineGeometry.h"
+
+namespace
+{
+    namespace machine = pm::machine;
+
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    constexpr float degrees = 0.017453292f;
+
+    juce::Point<float> onCircle (float radius, float angle)
+    {
+        return { machine::centreX + radius * std::sin (angle), machine::centreY - radius * std::cos (angle) };
+    }
+
+    void paintAnalyser (juce::Graphics& g, const pm::Theme& theme, const pm::SpectrumAnalyser& analyser, float mix, bool bypassed)
+    {
+        const float opacity = bypassed ? 0.4f : (0.55f + 0.45f * mix) * 0.9f;
+        const auto& bands = analyser.bands();
+
+        for (int i = 0; i < pm::SpectrumAnalyser::numBands; ++i)
+        {
+            const float angle = (float) i * twoPi / (float) pm::SpectrumAnalyser::numBands;
+            const float length = 6.0f + 48.0f * bands[(size_t) i];
+
+            auto colour = theme.rainbow ? juce::Colour::fromHSV ((float) i / (float) pm::SpectrumAnalyser::numBands, 0.65f, 1.0f, 1.0f)
+                                        : theme.glow;
+            if (bypassed)
+                colour = pm::greyedOut (colour);
+
+            juce::Path bar;
+            bar.addRoundedRectangle (-2.0f, machine::barsRadius, 4.0f, length, 2.0f);
+            g.setColour (pm::withOpacity (colour, opacity));
+            g.fillPath (bar, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::pi)
+                                 .translated (machine::centreX, machine::centreY));
+        }
+    }
+
+    void paintMixRing (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed)
+    {
+        const juce::PathStrokeType stroke (machine::ringWidth);
+        const auto top = onCircle (machine::ringRadius, 0.0f);
+
+        juce::Path track;
+        track.startNewSubPath (top);
+        for (int k = 1; 0.05f * (float) k < twoPi; ++k)
+            track.lineTo (onCircle (machine::ringRadius, 0.05f * (float) k));
+        track.lineTo (top);
+        g.setColour (juce::Colour (0x1affffff));
+        g.strokePath (track, stroke);
+
+        if (mix > 0.001f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (machine::centreX, machine::centreY, machine::ringRadius, machine::ringRadius, 0.0f, 0.0f, twoPi * mix, true);
+            g.setColour (bypassed ? pm::greyedOut (theme.accent) : theme.accent);
+            g.strokePath (arc, stroke);
+        }
+    }
+
+    struct RayStyle
+    {
+        float step, width;
+        int wedges;
+        bool turning;
+        juce::uint8 alpha;
+    };
+
+    void paintRays (juce::Graphics& g, const pm::Theme& theme, int tier, float t)
+    {
+        static constexpr RayStyle styles[] { { 20.0f, 8.0f, 1, false, 0x14 },
+                                             { 16.0f, 7.0f, 1, true, 0x21 },
+                                             { 24.0f, 5.0f, 3, true, 0x1f } };
+        const auto& style = styles[tier - 1];
+        const float rotation = style.turning ? 0.05f * t : 0.0f;
+
+        int k = 0;
+        for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
+        {
+            for (int j = 0; j < style.wedges; ++j)
+            {
+                const float a0 = ((float) j * style.width + s) * degrees + rotation;
+                const float a1 = a0 + style.width * degrees;
+
+                juce::Path wedge;
+                wedge.addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
+
+                const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) ((k + 2 * j) % 6)]) : theme.glow;
+                g.setColour (colour.withAlpha (style.alpha));
+                g.fillPath (wedge);
+            }
+        }
+    }
+
+    void paintGlow (juce::Graphics& g, const pm::Theme& theme, int tier)
+    {
+        struct Glow { juce::uint8 alpha; float radius; };
+        static constexpr Glow glows[] { { 0x29, 200.0f }, { 0x59, 200.0f }, { 0x73, 200.0f }, { 0x73, 240.0f } };
+        const auto& glow = glows[tier];
+
+        const auto rgb = tier == 2 ? juce::Colour (0xffffdc78) : (tier == 3 ? juce::Colours::white : theme.glow);
+        const juce::ColourGradient gradient (rgb.withAlpha (glow.alpha), machine::centreX, machine::centreY,
+                                             rgb.withAlpha ((juce::uint8) 0), machine::centreX + glow.radius, machine::centreY, true);
+        g.setGradientFill (gradient);
+        g.fillEllipse (machine::centreX - glow.radius, machine::centreY - glow.radius, 2.0f * glow.radius, 2.0f * glow.radius);
+    }
+
+    void paintSparkles (juce::Graphics& g, float t)
+    {
+        static constexpr float pts[8][2] { { 0.18f, 0.22f }, { 0.82f, 0.30f }, { 0.74f, 0.84f }, { 0.30f, 0.88f },
+                                           { 0.62f, 0.16f }, { 0.92f, 0.62f }, { 0.40f, 0.30f }, { 0.55f, 0.92f } };
+        for (int i = 0; i < 8; ++i)
+        {
+            const float s = 0.5f + 0.5f * std::sin (1.7f * (float) i + 2.0f * t);
+            const float r = 4.0f + 4.0f * s;
+            const float q = 0.22f * r;
+
+            juce::Path sparkle;
+            sparkle.startNewSubPath (0.0f, -r);
+            sparkle.lineTo (q, -q);
+            sparkle.lineTo (r, 0.0f);
+            sparkle.lineTo (q, q);
+            sparkle.lineTo (0.0f, r);
+            sparkle.lineTo (-q, q);
+            sparkle.lineTo (-r, 0.0f);
+            sparkle.lineTo (-q, -q);
+            sparkle.closeSubPath();
+
+            g.setColour (pm::withOpacity (juce::Colours::white, 0.35f + 0.55f * s));
+            g.fillPath (sparkle, juce::AffineTransform::translation (pts[i][0] * 760.0f, pts[i][1] * 500.0f));
+        }
+    }
+}
+
+void PelmoraEditor::paint (juce::Graphics& g)
+{
+    const auto theme = this->theme();
+    const float mix = processorRef.apvts.getRawParameterValue ("mix")->load() * 0.01f;
+    const bool bypassed = processorRef.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+
+    g.fillAll (theme.background);
+    paintBackground (g, theme);
+
+    g.setColour (theme.text);
+    g.setFont (pm::uiFont (20.0f, true));
+    g.drawText ("Pelmora", juce::Rectangle<float> (22.0f, 0.0f, 400.0f, 56.0f), juce::Justification::centredLeft, true);
+    g.setColour (theme.border);
+    g.fillRect (juce::Rectangle<float> (0.0f, 56.0f, 760.0f, 1.0f));
+    g.setColour (theme.textDim);
+    g.setFont (pm::uiFont (12.0f, false));
+    g.drawText ("Effects", juce::Rectangle<float> (22.0f, 72.0f, 200.0f, 16.0f), juce::Justification::centredLeft, true);
+
+    paintAnalyser (g, theme, analyser, mix, bypassed);
+    paintMixRing (g, theme, mix, bypassed);
+    paintCapsule (g, theme, mix, bypassed);
+    paintHandle (g, theme);
+}
+
+void PelmoraEditor::paintBackground (juce::Graphics& g, const pm::Theme& theme)
+{
+    const int tier = juce::jlimit (0, 3, processorRef.pull.load());
+    const float t = (float) ((now() - openedMs) / 1000.0);
+
+    if (tier > 0)
+        paintRays (g, theme, tier, t);
+    paintGlow (g, theme, tier);
+    if (tier == 3)
+        paintSparkles (g, t);
+}
+
+void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed)
+{
+    const float cx = machine::centreX + animation.capsuleShake();
+    const float left = cx - machine::capsuleRadius;
+    const float top = machine::centreY - machine::capsuleRadius;
+    const float side = 2.0f * machine::capsuleRadius;
+
+    juce::Path capsule;
+    capsule.addEllipse (left, top, side, side);
+    if (! bypassed)
+        juce::DropShadow (theme.capsuleShadow, 36, {}).drawForPath (g, capsule);
+
+    const float satMul = 0.35f + 0.65f * mix, briMul = 0.7f + 0.3f * mix;
+    const auto dim = [=] (juce::Colour c) {
+        return bypassed ? pm::greyedOut (c) : c.withMultipliedSaturation (satMul).withMultipliedBrightness (briMul);
+    };
+
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (capsule);
+
+        const juce::Rectangle<float> upper (left, top, side, machine::capsuleRadius);
+        if (theme.rainbow)
+            g.setGradientFill (pm::rainbowGradient (upper, dim));
+        else
+            g.setGradientFill (juce::ColourGradient (dim (theme.capsuleLight), left, top, dim (theme.capsuleDark), left, machine::centreY, false));
+        g.fillRect (upper);
+
+        g.setColour (dim (juce::Colour (0xfff4f5f8)));
+        g.fillRect (juce::Rectangle<float> (left, machine::centreY, side, machine::capsuleRadius));
+
+        g.setColour (juce::Colour (0x2e000000));
+        g.fillRect (juce::Rectangle<float> (left, machine::centreY - 2.0f, side, 4.0f));
+
+        // The highlight, tilted 25° anticlockwise.
+        juce::Path highlight;
+        highlight.addEllipse (-17.0f, -8.0f, 34.0f, 16.0f);
+        const float c = 0.9063078f, s = -0.42261827f;
+        g.setColour (juce::Colour (0x8cffffff));
+        g.fillPath (highlight, juce::AffineTransform (c, -s, cx - 36.0f, s, c, 171.0f));
+
+        const float f = animation.flash();
+        if (f > 0.0f)
+        {
+            g.setColour (pm::withOpacity (juce::Colours::white, f));
+            g.fillRect (juce::Rectangle<float> (left, top, side, side));
+        }
+    }
+
+    g.setColour (juce::Colour (0xd9ffffff));
+    g.drawEllipse (cx - 73.5f, 148.5f, 147.0f, 147.0f, 3.0f);
+
+    const int tier = juce::jlimit (0, 3, processorRef.pull.load());
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (pm::uiFont (48.0f, true), pm::tierLabel (tier), 0.0f, 0.0f);
+    juce::Path label;
+    glyphs.createPath (label);
+    const auto bounds = label.getBounds();
+    const float dx = cx - bounds.getCentreX();
+    const float dy = 218.0f - bounds.getCentreY();
+    g.setColour (juce::Colour (bypassed ? 0x59000000 : 0x8c000000));
+    g.fillPath (label, juce::AffineTransform::translation (dx, dy + 2.0f));
+    g.setColour (juce::Colours::white);
+    g.fillPath (label, juce::AffineTransform::translation (dx, dy));
+
+    const float x0 = cx - 7.5f * (float) (tier + 1);
+    for (int n = 0; n <= tier; ++n)
+    {
+        juce::Path star;
+        star.addStar ({ ((float) n + 0.5f) * 15.0f + x0, 249.0f }, 5, 2.6f, 6.2f, 0.0f);
+        const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) ((2 * n) % 6)]).darker (0.15f) : theme.capsuleDark;
+        g.setColour (dim (colour));
+        g.fillPath (star);
+    }
+}
+
+void PelmoraEditor::paintHandle (juce::Graphics& g, const pm::Theme& theme)
+{
+    // A layer, so that the whole handle fades as one while pulls are locked out.
+    const bool locked = processorRef.glock.load();
+    if (locked)
+        g.beginTransparencyLayer (0.4f);
+
+    g.setColour (juce::Colour (0x59000000));
+    g.fillEllipse (343.0f, 382.0f, 74.0f, 74.0f);
+
+    const juce::Rectangle<float> knob (343.0f, 378.0f, 74.0f, 74.0f);
+    if (theme.rainbow)
+        g.setGradientFill (pm::rainbowGradient (knob, [] (juce::Colour c) { return c; }));
+    else
+        g.setGradientFill (juce::ColourGradient (theme.knobLight, 343.0f, 378.0f, theme.knobDark, 343.0f, 452.0f, false));
+    g.fillEllipse (knob);
+
+    g.setColour (juce::Colour (0xd9ffffff));
+    g.drawEllipse (344.5f, 379.5f, 71.0f, 71.0f, 3.0f);
+
+    juce::Path lever;
+    lever.addRoundedRectangle (-25.0f, -7.0f, 50.0f, 14.0f, 7.0f);
+    g.setColour (juce::Colours::white);
+    g.fillPath (lever, juce::AffineTransform::rotation (animation.leverAngle()).translated (machine::knobX, machine::knobY));
+
+    if (locked)
+        g.endTransparencyLayer();
+}
