@@ -2,9 +2,13 @@
 
 #include "fx/ChorusFx.h"
 #include "fx/CompFx.h"
+#include "fx/CrushFx.h"
 #include "fx/DelayFx.h"
+#include "fx/DistFx.h"
+#include "fx/EightBitFx.h"
 #include "fx/EqFx.h"
 #include "fx/GlitchFx.h"
+#include "fx/LoFiFx.h"
 #include "fx/PhaserFx.h"
 #include "fx/PitchFx.h"
 #include "fx/ReverbFx.h"
@@ -14,19 +18,6 @@
 
 namespace pm
 {
-
-namespace
-{
-    /** Stands in for the effect classes that are not written yet: leaves the audio untouched. */
-    class PassThroughFx final : public Fx
-    {
-    public:
-        void prepare (double, int, int) override {}
-        void reset() override {}
-        void setParams (const float*) override {}
-        void process (float* const*, int, int) override {}
-    };
-}
 
 std::unique_ptr<Fx> createEffect (int effectType)
 {
@@ -42,12 +33,16 @@ std::unique_ptr<Fx> createEffect (int effectType)
         case 8:  return std::make_unique<ChorusFx> (true);
         case 9:  return std::make_unique<DelayFx> (true);
         case 10: return std::make_unique<ReverbFx> (1);
+        case 11: return std::make_unique<DistFx>();
+        case 12: return std::make_unique<CrushFx>();
         case 13: return std::make_unique<RingModFx>();
         case 14: return std::make_unique<ReverbFx> (2);
         case 15: return std::make_unique<ReverseFx>();
         case 16: return std::make_unique<PitchFx>();
         case 17: return std::make_unique<GlitchFx>();
-        default: return std::make_unique<PassThroughFx>();
+        case 18: return std::make_unique<LoFiFx>();
+        case 19: return std::make_unique<EightBitFx>();
+        default: return nullptr;
     }
 }
 

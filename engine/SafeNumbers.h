@@ -34,4 +34,11 @@ inline float finiteOr (float v, float fallback) noexcept
     return std::isfinite (v) ? v : fallback;
 }
 
+/** A NaN setting has no place on any scale and acts as the middle one (0.5); every other value,
+    the infinities included, is left to each effect's formulas and limits. */
+inline float settingOrMiddle (float p) noexcept
+{
+    return std::isnan (p) ? 0.5f : p;
+}
+
 } // namespace pm

@@ -60,7 +60,7 @@ private:
     JUCE_DECLARE_NON_MOVEABLE (Slot)
 };
 
-/** Creates the effect object that serves a catalogue type (1..19). */
+/** Creates the effect object that serves a catalogue type (1..19); nothing for other types. */
 std::unique_ptr<Fx> createEffect (int effectType);
 
 } // namespace pm

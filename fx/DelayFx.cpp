@@ -22,35 +22,6 @@ namespace
     constexpr float maxFeedback = 0.99f;
 
     float limitFeedback (float gain) noexcept { return juce::jlimit (-maxFeedback, maxFeedback, gain); }
-
-    /** A NaN setting has no place on any scale and acts as the middle one; infinities follow the
-        formulas into the limits of setParams() and of the line reads. */
-    float settingOrMiddle (float p) noexcept { return std::isnan (p) ? 0.5f : p; }
-}
-
-float DelayFx::Line::read (float delay) const noexcept
-{
-    const int length = (int) samples.size();
-
-    float r = (float) writeIndex - delay;
-    if (r < 0.0f)
-        r += (float) length;
-
-    // r may round up to exactly `length`; the fraction is taken before the index wraps so that
-    // it stays in 0..1.
-    const int whole = (int) r;
-    const float frac = r - (float) whole;
-    const int j = whole >= length ? whole - length : whole;
-    const int j1 = j + 1 < length ? j + 1 : 0;
-
-    return samples[(size_t) j] + (samples[(size_t) j1] - samples[(size_t) j]) * frac;
-}
-
-void DelayFx::Line::write (float value) noexcept
-{
-    samples[(size_t) writeIndex] = value;
-    if (++writeIndex >= (int) samples.size())
-        writeIndex = 0;
 }
 
 DelayFx::DelayFx (bool tapeMode) : mode (tapeMode) {}
@@ -72,10 +43,7 @@ void DelayFx::prepare (double newSampleRate, int, int)
 void DelayFx::reset()
 {
     for (auto& line : lines)
-    {
-        std::fill (line.samples.begin(), line.samples.end(), 0.0f);
-        line.writeIndex = 0;
-    }
+        line.clear();
     tapeState = {};
     wowPhase = 0.0;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/DelayLine.h"
 
 #include <array>
-#include <vector>
 
 namespace pm
 {
@@ -24,20 +24,9 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
-    /** A circular line read by linear interpolation, so that fractional (wobbling) times glide. */
-    struct Line
-    {
-        std::vector<float> samples;
-        int writeIndex = 0;
-
-        /** The value written `delay` samples ago, for delay in 1..size − 2. */
-        float read (float delay) const noexcept;
-        void write (float value) noexcept;
-    };
-
     bool mode;
     double sampleRate = 44100.0;
-    std::array<Line, 2> lines;
+    std::array<DelayLine, 2> lines;
     float delayTime = 0.3f;
     float feedback = 0.4f;
     float tone = 1.0f;

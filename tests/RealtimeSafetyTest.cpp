@@ -4,23 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace
 {
 using pmtest::AllocationCounter;
 using pmtest::Host;
 
-/** Processes a block with the allocation counter armed and fails on any heap traffic. */
+/** Processes a block with the counter armed and fails on any heap traffic or mutex lock. */
 void processCounted (Host& host, juce::AudioBuffer<float>& buffer, const juce::String& what)
 {
-    std::size_t allocations = 0, releases = 0;
+    std::size_t allocations = 0, releases = 0, locks = 0;
     {
         AllocationCounter counter;
         host.process (buffer);
         allocations = counter.allocations();
         releases = counter.deallocations();
+        locks = counter.locks();
     }
     ASSERT_EQ (allocations, 0u) << what;
     ASSERT_EQ (releases, 0u) << what;
+    ASSERT_EQ (locks, 0u) << what;
 }
 
 TEST (RealtimeSafety, CounterSeesAllocations)
@@ -33,13 +37,20 @@ TEST (RealtimeSafety, CounterSeesAllocations)
     std::free (m);
     juce::String grown;
     grown.preallocateBytes (4096);
-    const auto allocations = counter.allocations(), releases = counter.deallocations();
+    {
+        std::mutex m;
+        const std::lock_guard<std::mutex> guard (m);
+        juce::CriticalSection section;
+        const juce::ScopedLock sl (section);
+    }
+    const auto allocations = counter.allocations(), releases = counter.deallocations(), locks = counter.locks();
    #if PELMORA_SANITIZED
     EXPECT_EQ (allocations, 2u);   // the sanitizer owns malloc: only new and delete are seen
     EXPECT_EQ (releases, 1u);
    #else
     EXPECT_EQ (allocations, 3u);
     EXPECT_EQ (releases, 2u);
+    EXPECT_EQ (locks, 2u);
    #endif
 }
 

@@ -15,12 +15,6 @@ using namespace pmtest;
 constexpr int delayType = 4, tapeType = 9, reverseType = 15;
 constexpr int echoTypes[] = { delayType, tapeType, reverseType };
 
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::Random r (seed);
-    return makeBuffer (channels, samples, [&r] (int, int) { return r.nextFloat() * 2.0f - 1.0f; });
-}
-
 TEST (EchoEffects, FactoryServesEachTypeWithItsClassAndMode)
 {
     // With all settings 0 the clean delay answers after 0.12 s, the tape delay only after 0.2 s.
@@ -42,12 +36,7 @@ TEST (EchoEffects, FactoryServesEachTypeWithItsClassAndMode)
 
 TEST (EchoEffects, AnySettingAndTempoStaysFiniteAndBounded)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const float big = std::numeric_limits<float>::max();
-    const float settings[][3] = {
-        { nan, nan, nan }, { inf, inf, inf }, { -inf, -inf, -inf }, { big, big, big }, { -big, -big, -big },
-        { 1e30f, -1e30f, 1e30f }, { -5.0f, 50.0f, -5.0f }, { 3.0f, 3.0f, 3.0f }, { 0.5f, -1e30f, 1e-40f },
-    };
+    const auto settings = outlandishSettings();
     const double tempos[] = { 120.0, std::nan (""), HUGE_VAL, -HUGE_VAL, 1e300, 0.0 };
 
     // Noise within ±1 repeats at most 1 / (1 − 0.99) times as loud through the clean loop, and

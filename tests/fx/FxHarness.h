@@ -4,6 +4,10 @@
 #include "support/Host.h"
 #include "support/Signals.h"
 
+#include <array>
+#include <limits>
+#include <vector>
+
 namespace pmtest
 {
 
@@ -31,6 +35,22 @@ inline void run (pm::Fx& fx, juce::AudioBuffer<float>& b, int numChannels, int b
 inline juce::AudioBuffer<float> impulse (int channels, int samples, float height = 1.0f)
 {
     return makeBuffer (channels, samples, [height] (int c, int i) { return c == 0 && i == 0 ? height : 0.0f; });
+}
+
+/** Uniform noise in [−1, 1) on every channel, reproducible from the seed. */
+inline juce::AudioBuffer<float> noise (int channels, int samples, int seed)
+{
+    juce::Random r (seed);
+    return makeBuffer (channels, samples, [&r] (int, int) { return r.nextFloat() * 2.0f - 1.0f; });
+}
+
+/** Settings a loaded document may carry although no pull draws them. */
+inline std::vector<std::array<float, 3>> outlandishSettings()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    return { { nan, nan, nan }, { inf, inf, inf }, { -inf, -inf, -inf }, { big, big, big }, { -big, -big, -big },
+             { 1e30f, -1e30f, 1e30f }, { -5.0f, 50.0f, -5.0f }, { 3.0f, 3.0f, 3.0f }, { 0.5f, -1e30f, 1e-40f } };
 }
 
 } // namespace pmtest

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
+#include <pthread.h>
 
 #if PELMORA_SANITIZED
 // A sanitizer owns the malloc family; only operator new and delete are counted, and they
@@ -36,6 +37,7 @@ namespace
     thread_local int armed = 0;
     thread_local std::size_t allocationCount = 0;
     thread_local std::size_t deallocationCount = 0;
+    thread_local std::size_t lockCount = 0;
 
     // PELMORA_ALLOC_TRAP=1 stops a debugger at the first counted allocation, to see who made it.
     const bool trapOnAllocation = std::getenv ("PELMORA_ALLOC_TRAP") != nullptr;
@@ -112,6 +114,17 @@ extern "C"
         *out = p;
         return 0;
     }
+
+    // glibc's own lock, under its older versioned name, which this replacement forwards to.
+    int glibcMutexLock (pthread_mutex_t*);
+    __asm__ (".symver glibcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+    PMTEST_EXPORT int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        if (armed > 0)
+            ++lockCount;
+        return glibcMutexLock (mutex);
+    }
 }
 #endif
 
@@ -141,7 +154,7 @@ namespace pmtest
 {
 
 AllocationCounter::AllocationCounter() noexcept
-    : startAllocations (allocationCount), startDeallocations (deallocationCount)
+    : startAllocations (allocationCount), startDeallocations (deallocationCount), startLocks (lockCount)
 {
     ++armed;
 }
@@ -152,5 +165,6 @@ void AllocationCounter::setFilter (bool (*f)()) noexcept { filter = f; }
 
 std::size_t AllocationCounter::allocations() const noexcept { return allocationCount - startAllocations; }
 std::size_t AllocationCounter::deallocations() const noexcept { return deallocationCount - startDeallocations; }
+std::size_t AllocationCounter::locks() const noexcept { return lockCount - startLocks; }
 
 } // namespace pmtest

@@ -5,8 +5,9 @@
 namespace pmtest
 {
 
-/** Counts heap allocations and releases made by the current thread while it lives. The test
-    binary replaces operator new/delete and the malloc family to feed it. */
+/** Counts heap allocations and releases, and mutex locks, made by the current thread while it
+    lives. The test binary replaces operator new/delete, the malloc family and
+    pthread_mutex_lock to feed it. */
 class AllocationCounter
 {
 public:
@@ -14,6 +15,10 @@ public:
     ~AllocationCounter();
 
     std::size_t allocations() const noexcept;
+
+    /** Mutex locks taken by this thread meanwhile (not counted in sanitizer builds, whose
+        runtimes own pthread_mutex_lock). */
+    std::size_t locks() const noexcept;
 
     /** Counts only the allocations for which `filter` returns true (nullptr: all of them). The
         filter runs inside the allocator, so it must not allocate itself. */
@@ -24,7 +29,7 @@ public:
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
 private:
-    std::size_t startAllocations, startDeallocations;
+    std::size_t startAllocations, startDeallocations, startLocks;
 };
 
 } // namespace pmtest

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+namespace pm
+{
+
+/** Coarse amplitude steps plus sample-and-hold decimation, with no anti-alias filter on purpose:
+    the aliasing is the sound. Independent of the sample rate. Fully wet. */
+class CrushFx final : public Fx
+{
+public:
+    ~CrushFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    float scale = 64.0f;
+    float held[2] {};
+    int holdLength = 1;
+    int counter = 0;
+};
+
+} // namespace pm

@@ -1,0 +1,100 @@
+#include "fx/DistFx.h"
+
+#include "engine/SafeNumbers.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pm
+{
+
+namespace
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    /** The level that passes each curve unchanged once compensated. */
+    constexpr float referenceLevel = 0.3f;
+
+    enum Curve { soft, hard, asymmetric };
+
+    struct Soft       { float operator() (float u) const noexcept { return std::tanh (u); } };
+    struct Hard       { float operator() (float u) const noexcept { return juce::jlimit (-1.0f, 1.0f, u); } };
+    struct Asymmetric
+    {
+        // The negative half approaches −0.8 and bends more gently, as an unbalanced stage does.
+        float operator() (float u) const noexcept
+        {
+            return u > 0.0f ? 1.0f - std::exp (-u) : -0.8f * (1.0f - std::exp (0.6f * u));
+        }
+    };
+
+    /** Calls f with the shaping function of a curve, so that the choice is made once and the
+        sample loops run on a known function. */
+    template <typename Fn>
+    auto withCurve (int curve, Fn&& f)
+    {
+        switch (curve)
+        {
+            case soft:  return f (Soft {});
+            case hard:  return f (Hard {});
+            default:    return f (Asymmetric {});
+        }
+    }
+
+    template <typename Shape>
+    void shapeAndFilter (float* x, int numSamples, Shape shape, float drive, float outScale, float coeff, float& state) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float y = shape (x[i] * drive) * outScale;
+            state = (y - state) * coeff + state;
+            x[i] = state;
+        }
+    }
+}
+
+DistFx::~DistFx() = default;
+
+void DistFx::prepare (double newSampleRate, int, int)
+{
+    // The tone coefficient follows with the next setParams().
+    sampleRate = newSampleRate;
+}
+
+void DistFx::reset()
+{
+    std::fill (std::begin (toneState), std::end (toneState), 0.0f);
+}
+
+void DistFx::setParams (const float* p)
+{
+    const float p0 = settingOrMiddle (p[0]), p1 = settingOrMiddle (p[1]), p2 = settingOrMiddle (p[2]);
+
+    // An infinite drive would turn a silent sample into 0 · inf = NaN; the largest finite one
+    // already drives every audible sample into the rails.
+    drive = std::min (juce::Decibels::decibelsToGain (12.0f + 18.0f * p0), std::numeric_limits<float>::max());
+
+    curve = p1 < 0.4f ? soft : (p1 < 0.7f ? hard : asymmetric);
+
+    const float r = withCurve (curve, [this] (auto shape) { return shape (referenceLevel * drive); });
+    outScale = referenceLevel / std::max (std::abs (r), 0.001f);
+
+    const float fc = 4000.0f * std::pow (2.25f, p2);
+    toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
+}
+
+void DistFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (numChannels < 1 || numSamples < 1)
+        return;
+
+    for (int k = 0; k < std::min (numChannels, 2); ++k)
+        withCurve (curve, [&] (auto shape) {
+            shapeAndFilter (channels[k], numSamples, shape, drive, outScale, toneCoeff, toneState[k]);
+        });
+}
+
+} // namespace pm

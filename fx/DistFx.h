@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+namespace pm
+{
+
+/** Drive into one of three saturation curves, scaled so that a sample of 0.3 keeps its level,
+    then a one-pole low-pass to tame the fizz. Fully wet. */
+class DistFx final : public Fx
+{
+public:
+    ~DistFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    double sampleRate = 44100.0;
+    float drive = 8.0f;
+    float outScale = 1.0f;
+    float toneCoeff = 0.5f;
+    float toneState[2] {};
+    int curve = 0;
+};
+
+} // namespace pm

@@ -1,0 +1,102 @@
+#include "fx/EightBitFx.h"
+
+#include "engine/SafeNumbers.h"
+#include "fx/Quantise.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pm
+{
+
+namespace
+{
+    /** 2π · 7000 Hz. */
+    constexpr float smoothingOmega = 43982.297f;
+
+    /** Beyond a thousandfold share the blend is nothing but overload, and its product with a
+        loud sample would leave the float range and poison the smoothing filter for good. */
+    constexpr float maxShare = 1000.0f;
+
+    /** Above 2^24 a float countdown can no longer step by one sample. */
+    constexpr float longestHold = 16777216.0f;
+}
+
+EightBitFx::~EightBitFx() = default;
+
+void EightBitFx::prepare (double newSampleRate, int, int)
+{
+    // The derived values follow with the next setParams().
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void EightBitFx::reset()
+{
+    holdPhase = 0.0f;
+    std::fill (std::begin (held), std::end (held), 0.0f);
+    std::fill (std::begin (lpState), std::end (lpState), 0.0f);
+}
+
+void EightBitFx::setParams (const float* p)
+{
+    const float p0 = settingOrMiddle (p[0]), p1 = settingOrMiddle (p[1]), p2 = settingOrMiddle (p[2]);
+    const float fs = (float) sampleRate;
+
+    scale = quantiserScale (2.0f * p0 + 4.0f);
+    holdPeriod = std::min (fs / (std::exp2 (p1) * 8000.0f), longestHold);
+
+    // An infinite drive would shape a silent sample into 0 · inf = NaN.
+    constexpr float maxFinite = std::numeric_limits<float>::max();
+    drive = juce::jlimit (-maxFinite, maxFinite, 6.0f + 8.0f * p2);
+    mix = juce::jlimit (-maxShare, maxShare, 0.6f + 0.39999998f * p2);
+
+    lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
+}
+
+void EightBitFx::process (float* const* channels, int numChannels, int numSamples)
+{
+    const float n = std::tanh (drive);
+    if (numSamples < 1)
+        return;
+
+    const int count = std::min (numChannels, 2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (holdPhase <= 0.0f)
+        {
+            // A period below one sample takes a new value on every sample and would run the
+            // countdown ever further below zero, so that a later, longer period would have to
+            // climb back for minutes before it is heard. In every other case the countdown
+            // never reaches −1, so the floor changes nothing there.
+            holdPhase = std::max (holdPhase + holdPeriod - 1.0f, -1.0f);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const float x = channels[k][i];
+                // A drive of zero is the shaper's limit: the straight line at half the slope.
+                const float shaped = n != 0.0f ? 0.5f * std::tanh (drive * x) / n : 0.5f * x;
+                const float w = (shaped - x) * mix + x;
+                held[k] = quantise (w, scale);
+                lpState[k] = (held[k] - lpState[k]) * lpCoeff + lpState[k];
+                channels[k][i] = lpState[k];
+            }
+        }
+        else
+        {
+            holdPhase -= 1.0f;
+
+            for (int k = 0; k < count; ++k)
+            {
+                lpState[k] = (held[k] - lpState[k]) * lpCoeff + lpState[k];
+                channels[k][i] = lpState[k];
+            }
+        }
+    }
+}
+
+} // namespace pm

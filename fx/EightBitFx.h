@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/Fx.h"
+
+namespace pm
+{
+
+/** A game-console voice: a driven shaper, a few bits of amplitude, new values at 8 to 16 kHz
+    whatever the host rate, and a fixed 7 kHz one-pole to take the edge off. Fully wet. */
+class EightBitFx final : public Fx
+{
+public:
+    ~EightBitFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    double sampleRate = 44100.0;
+    float scale = 16.0f;
+    float drive = 8.0f;
+    float mix = 0.8f;
+    float lpCoeff = 0.5f;
+    float held[2] {};
+    float lpState[2] {};
+    float holdPeriod = 4.0f;
+    float holdPhase = 0.0f;
+};
+
+} // namespace pm

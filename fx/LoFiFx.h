@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/Fx.h"
+#include "fx/DelayLine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace pm
+{
+
+/** A worn playback: band-limited, slowly wobbling in time, 12-bit at half the rate, with hiss and
+    crackle on top. Fully wet. */
+class LoFiFx final : public Fx
+{
+public:
+    ~LoFiFx() override;
+    void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
+    void reset() override;
+    void setParams (const float* p) override;
+    void process (float* const* channels, int numChannels, int numSamples) override;
+
+private:
+    double sampleRate = 44100.0;
+    std::array<DelayLine, 2> wowBuf;
+    float hpOut[2] {};
+    float hpIn[2] {};
+    float lp1[2] {};
+    float lp2[2] {};
+    float held[2] {};
+    float hpCoeff = 0.98f;
+    float lpCoeff = 0.3f;
+    float wowDepth = 20.0f;
+    float wowInc = 0.0f;
+    float wowPhase = 0.0f;
+    float noiseLevel = 0.003f;
+    float crackleProb = 0.0002f;
+    float crackle[2] {};
+    int holdToggle = 0;
+    juce::Random rng;   // seeded randomly by its constructor; reset() leaves it running
+};
+
+} // namespace pm
