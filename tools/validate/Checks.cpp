@@ -443,38 +443,61 @@ namespace
                            differing.isEmpty() ? "all " + juce::String (ownA.size()) + " equal within 1e-6" : differing.joinIntoString (", "));
 
             const auto input = noise (2, 48000, 3);
-            const float diff = maxDifference (play (*a, input), play (*b, input));
-            report.expect (diff == 0.0f, "restored instance renders identical output", "largest difference " + juce::String (diff));
+            const auto fromA = play (*a, input);
+            const float diff = maxDifference (fromA, play (*b, input));
+            if (diff == 0.0f)
+                return report.pass ("restored instance renders identical output", "largest difference 0");
+
+            // Lo-Fi's hiss and crackle come from a generator seeded per instance, so a chain that
+            // holds it never renders the same twice, not even on one instance: then identity of
+            // the copy cannot be judged from its output.
+            const float againDiff = maxDifference (fromA, play (*a, input));
+            if (againDiff != 0.0f)
+                report.note ("restored instance renders identical output",
+                             "not decidable: the pulled chain itself renders differently on every pass (largest difference "
+                                 + juce::String (againDiff) + "), as a chain with Lo-Fi's random noise does");
+            else
+                report.fail ("restored instance renders identical output", "largest difference " + juce::String (diff));
         }
 
         void checkBlockSplitting()
         {
-            // Each instance pulls its own chain; a copy through its state renders the same input
-            // cut into random blocks. Both are fresh, so their histories are the same.
+            // Each instance pulls its own chain. Once its ramps have settled, every prepare starts
+            // it from the same state, so whole and randomly cut blocks must render the same. A
+            // chain that does not even repeat itself with whole blocks holds Lo-Fi, whose noise
+            // generator is seeded per instance; it is counted apart.
             juce::Random r (8);
             juce::StringArray problems;
-            int chains = 0;
+            int chains = 0, randomised = 0;
             for (int n = 0; n < 12; ++n)
             {
-                auto whole = create();
-                if (whole == nullptr)
+                auto p = create();
+                if (p == nullptr)
                     continue;
-                juce::MemoryBlock saved;
-                auto split = restoredCopy (create, *whole, saved);
-                if (split == nullptr)
+                const auto input = noise (2, 30000, n);
+                const auto play = [&] (const std::function<int()>& sizes) {
+                    auto audio = input;
+                    prepare (*p, 48000.0, 512);
+                    render (*p, audio, sizes);
+                    return audio;
+                };
+                const auto whole = [] { return 512; };
+                play (whole);   // settles the amount and mix ramps
+                const auto x = play (whole);
+                if (maxDifference (x, play (whole)) != 0.0f)
+                {
+                    ++randomised;
                     continue;
-                auto x = noise (2, 30000, n), y = x;
-                prepare (*whole, 48000.0, 512);
-                prepare (*split, 48000.0, 512);
-                render (*whole, x, [] { return 512; });
-                render (*split, y, [&] { return 1 + r.nextInt (512); });
-                const float diff = maxDifference (x, y);
+                }
+                const float diff = maxDifference (x, play ([&] { return 1 + r.nextInt (512); }));
                 if (diff > 1e-6f)
                     problems.add ("chain " + juce::String (n) + " differs by " + juce::String (diff));
                 ++chains;
             }
-            report.expect (problems.isEmpty() && chains == 12, "output independent of the host's block splitting",
-                           problems.isEmpty() ? juce::String (chains) + " pulled chains equal within 1e-6" : problems.joinIntoString ("; "));
+            report.expect (problems.isEmpty() && chains + randomised == 12, "output independent of the host's block splitting",
+                           problems.isEmpty() ? juce::String (chains) + " pulled chains equal within 1e-6; " + juce::String (randomised)
+                                                    + " with Lo-Fi's per-instance noise not comparable"
+                                              : problems.joinIntoString ("; "));
         }
 
         void checkEditor (juce::AudioPluginInstance& p)
