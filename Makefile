@@ -67,7 +67,7 @@ fuzz: deps
 	@set -e; for f in $(FUZZERS); do \
 		mkdir -p $(BUILD_DIR)-fuzz/corpus/$$f; \
 		echo "== fuzz_$$f for $(FUZZ_SECONDS) s"; \
-		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 -max_len=65536 -print_final_stats=1 \
 			-artifact_prefix=$(BUILD_DIR)-fuzz/crashes/$$f- $(BUILD_DIR)-fuzz/corpus/$$f tests/fuzz/corpus/$$f 2>&1 \
 			| grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|ERROR|SUMMARY)|Test unit written" ; \
 		test $${PIPESTATUS[0]} -eq 0; \

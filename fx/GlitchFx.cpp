@@ -12,6 +12,8 @@ GlitchFx::GlitchFx()
     rng.setSeedRandomly();
 }
 
+GlitchFx::GlitchFx (juce::int64 seed) : rng (seed) {}
+
 GlitchFx::~GlitchFx() = default;
 
 void GlitchFx::prepare (double newSampleRate, int, int)

@@ -15,6 +15,8 @@ class GlitchFx final : public Fx
 {
 public:
     GlitchFx();
+    /** A fixed seed for the repeat draws, for renders that must repeat exactly. */
+    explicit GlitchFx (juce::int64 seed);
     ~GlitchFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;

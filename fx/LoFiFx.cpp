@@ -24,6 +24,8 @@ namespace
     float bipolar (juce::Random& r) noexcept { return r.nextFloat() * 2.0f - 1.0f; }
 }
 
+LoFiFx::LoFiFx (juce::int64 noiseSeed) : rng (noiseSeed) {}
+
 LoFiFx::~LoFiFx() = default;
 
 void LoFiFx::prepare (double newSampleRate, int, int)

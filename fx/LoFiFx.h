@@ -15,6 +15,9 @@ namespace pm
 class LoFiFx final : public Fx
 {
 public:
+    LoFiFx() = default;
+    /** A fixed noise seed, for renders that must repeat exactly (tests, benchmarks). */
+    explicit LoFiFx (juce::int64 noiseSeed);
     ~LoFiFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
@@ -38,7 +41,7 @@ private:
     float crackleProb = 0.0002f;
     float crackle[2] {};
     int holdToggle = 0;
-    juce::Random rng;   // seeded randomly by its constructor; reset() leaves it running
+    juce::Random rng;   // seeded randomly unless a seed is given; reset() leaves it running
 };
 
 } // namespace pm

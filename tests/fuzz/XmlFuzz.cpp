@@ -1,10 +1,13 @@
-// A state document of any content, as XML text.
+// A state document of any content, as text: parsed the way state blocks and presets are, then
+// applied.
 #include "FuzzHost.h"
+
+#include "engine/StateText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& host = pmfuzz::FuzzHost::get();
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) data, (int) std::min<size_t> (size, 1 << 20))))
+    if (auto xml = pm::parseXmlBytes (data, std::min<size_t> (size, 1 << 20)))
         host.processor().loadStateXml (*xml);
     host.processSomeAudio();
     return 0;

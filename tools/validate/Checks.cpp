@@ -448,14 +448,14 @@ namespace
             if (diff == 0.0f)
                 return report.pass ("restored instance renders identical output", "largest difference 0");
 
-            // Lo-Fi's hiss and crackle come from a generator seeded per instance, so a chain that
-            // holds it never renders the same twice, not even on one instance: then identity of
-            // the copy cannot be judged from its output.
+            // Lo-Fi's hiss and crackle and Glitch's repeats come from generators seeded per
+            // instance, so a chain that holds them never renders the same twice, not even on one
+            // instance: then identity of the copy cannot be judged from its output.
             const float againDiff = maxDifference (fromA, play (*a, input));
             if (againDiff != 0.0f)
                 report.note ("restored instance renders identical output",
                              "not decidable: the pulled chain itself renders differently on every pass (largest difference "
-                                 + juce::String (againDiff) + "), as a chain with Lo-Fi's random noise does");
+                                 + juce::String (againDiff) + "), as a chain with Lo-Fi's noise or Glitch's repeats does");
             else
                 report.fail ("restored instance renders identical output", "largest difference " + juce::String (diff));
         }
@@ -496,7 +496,7 @@ namespace
             }
             report.expect (problems.isEmpty() && chains + randomised == 12, "output independent of the host's block splitting",
                            problems.isEmpty() ? juce::String (chains) + " pulled chains equal within 1e-6; " + juce::String (randomised)
-                                                    + " with Lo-Fi's per-instance noise not comparable"
+                                                    + " with Lo-Fi's or Glitch's per-instance randomness not comparable"
                                               : problems.joinIntoString ("; "));
         }
 

@@ -1,0 +1,173 @@
+// Golden renders: every type at several settings, rates and block splits, and pulled chains,
+// each reduced to a hash of its output samples and compared with the table in golden/. A change
+// that alters a single sample fails here; PELMORA_UPDATE_GOLDEN=1 rewrites the table on purpose.
+
+#include "support/Host.h"
+
+#include "fx/GlitchFx.h"
+#include "fx/LoFiFx.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using pmtest::Host;
+
+constexpr int length = 12000;
+
+/** FNV-1a over the bit patterns of every sample. */
+juce::uint64 hashOf (const juce::AudioBuffer<float>& b)
+{
+    juce::uint64 h = 1469598103934665603ull;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            juce::uint32 bits;
+            const float v = b.getSample (c, i);
+            std::memcpy (&bits, &v, sizeof bits);
+            for (int k = 0; k < 4; ++k)
+            {
+                h ^= (bits >> (8 * k)) & 0xff;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
+juce::AudioBuffer<float> input (int channels)
+{
+    juce::Random r (77);
+    juce::AudioBuffer<float> b (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            b.setSample (c, i, 0.45f * std::sin (0.031f * (float) i * (float) (c + 1)) + 0.25f * (r.nextFloat() - 0.5f)
+                                   + (i % 3000 == 0 ? 0.8f : 0.0f));
+    return b;
+}
+
+/** Renders the input through the host in blocks whose sizes come from `split` (0: 512 each). */
+juce::uint64 render (Host& host, int channels, int split)
+{
+    auto audio = input (channels);
+    juce::Random sizes (split);
+    for (int start = 0; start < length;)
+    {
+        const int n = std::min (split == 0 ? 512 : 1 + sizes.nextInt (700), length - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
+        host.process (view);
+        start += n;
+    }
+    return hashOf (audio);
+}
+
+/** Effects with random draws get fixed seeds, so that their renders repeat. */
+void seedRandomEffects (PelmoraProcessor& p)
+{
+    for (auto& slot : p.slots)
+    {
+        slot.setEffect (17, std::make_unique<pm::GlitchFx> (1717));
+        slot.setEffect (18, std::make_unique<pm::LoFiFx> (1818));
+    }
+}
+
+std::map<std::string, juce::uint64> renderEverything()
+{
+    std::map<std::string, juce::uint64> table;
+    const float settings[][3] = { { 0.1f, 0.5f, 0.9f }, { 0.9f, 0.1f, 0.5f }, { 0.5f, 0.9f, 0.1f } };
+
+    for (int type = 1; type <= pm::numFxTypes; ++type)
+        for (int s = 0; s < 3; ++s)
+            for (double rate : { 44100.0, 96000.0 })
+                for (int channels : { 2, 1 })
+                {
+                    if (channels == 1 && rate != 44100.0)
+                        continue;
+                    for (int split : { 0, 5 })
+                    {
+                        Host host (channels, 1);
+                        seedRandomEffects (host.processor());
+                        host.clearChain();
+                        host.setSlot (0, type, settings[s][0], settings[s][1], settings[s][2]);
+                        host.setTempo (123.0);
+                        host.prepare (rate, 512);
+                        const auto key = juce::String::formatted ("type %02d settings %d rate %d ch %d split %d", type, s, (int) rate, channels, split);
+                        table[key.toStdString()] = render (host, channels, split);
+                    }
+                }
+
+    for (int seed = 1; seed <= 12; ++seed)
+        for (int split : { 0, 9 })
+        {
+            Host host (2, seed * 104729);
+            seedRandomEffects (host.processor());
+            host.setParam ("mix", 80.0f);
+            host.prepare (48000.0, 512);
+            const auto key = juce::String::formatted ("pulled chain %02d split %d", seed, split);
+            table[key.toStdString()] = render (host, 2, split);
+        }
+    return table;
+}
+
+/** Both tests read the same renders; they are made once. */
+const std::map<std::string, juce::uint64>& renderAll()
+{
+    static const auto table = renderEverything();
+    return table;
+}
+
+juce::File goldenFile() { return juce::File (PELMORA_GOLDEN_FILE); }
+
+TEST (Golden, RendersMatchTheStoredHashes)
+{
+    const auto& table = renderAll();
+
+    if (juce::SystemStats::getEnvironmentVariable ("PELMORA_UPDATE_GOLDEN", {}).isNotEmpty())
+    {
+        juce::String text ("# Output hashes of the golden renders (tests/GoldenTest.cpp); regenerate only on purpose.\n");
+        for (const auto& [key, hash] : table)
+            text << key << " " << juce::String::toHexString ((juce::int64) hash) << "\n";
+        ASSERT_TRUE (goldenFile().replaceWithText (text));
+        GTEST_SKIP() << "golden table rewritten: " << goldenFile().getFullPathName();
+    }
+
+    juce::StringArray lines;
+    goldenFile().readLines (lines);
+    std::map<std::string, std::string> stored;
+    for (const auto& line : lines)
+        if (line.isNotEmpty() && ! line.startsWith ("#"))
+            stored[line.upToLastOccurrenceOf (" ", false, false).toStdString()] = line.fromLastOccurrenceOf (" ", false, false).toStdString();
+
+    ASSERT_EQ (stored.size(), table.size()) << "the golden table does not list the same renders";
+    int mismatches = 0;
+    for (const auto& [key, hash] : table)
+    {
+        const auto expected = stored.find (key);
+        ASSERT_NE (expected, stored.end()) << key;
+        if (expected->second != juce::String::toHexString ((juce::int64) hash).toStdString())
+        {
+            ++mismatches;
+            ADD_FAILURE() << key << ": output changed";
+        }
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
+TEST (Golden, BlockSplitsNeverChangeTheOutput)
+{
+    // Same render, whole blocks against random ones: every type and chain must agree exactly.
+    const auto& table = renderAll();
+    for (const auto& [key, hash] : table)
+    {
+        const auto k = juce::String (key);
+        if (! k.endsWith ("split 0"))
+            continue;
+        const auto base = k.dropLastCharacters (1);
+        for (const auto& [other, otherHash] : table)
+            if (juce::String (other).startsWith (base) && other != key)
+                EXPECT_EQ (hash, otherHash) << key << " against " << other;
+    }
+}
+
+} // namespace
