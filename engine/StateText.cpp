@@ -38,6 +38,43 @@ bool textToBool (const juce::String& text) noexcept
     return leadingInt (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
 }
 
+namespace
+{
+    /** JUCE's parser loops forever on a processing instruction followed by text inside an
+        element ("<a><?x?>t</a>"). Processing instructions carry nothing a state document uses,
+        and the parser skips them anyway, so those after the root element's start are removed;
+        an unterminated one ends the text, which then fails to parse as it would have. */
+    juce::String withoutInnerProcessingInstructions (const juce::String& text)
+    {
+        int rootStart = -1;
+        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        {
+            const auto next = text[i + 1];
+            if (next != '?' && next != '!')
+            {
+                rootStart = i;
+                break;
+            }
+        }
+
+        if (rootStart < 0 || text.indexOf (rootStart, "<?") < 0)
+            return text;
+
+        juce::String result (text.substring (0, rootStart));
+        for (int from = rootStart;;)
+        {
+            const int open = text.indexOf (from, "<?");
+            if (open < 0)
+                return result + text.substring (from);
+            result += text.substring (from, open);
+            const int close = text.indexOf (open + 2, "?>");
+            if (close < 0)
+                return result;
+            from = close + 2;
+        }
+    }
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
 {
     auto* text = static_cast<const char*> (data);
@@ -54,7 +91,7 @@ std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
     if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, bytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, bytes));
+    return juce::parseXML (withoutInnerProcessingInstructions (juce::String::fromUTF8 (text, bytes)));
 }
 
 } // namespace pm

@@ -244,6 +244,29 @@ TEST (State, DamagedTextIsRefusedBeforeParsing)
     EXPECT_EQ (withBom->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
 }
 
+TEST (State, ProcessingInstructionsInsideElementsCannotHangTheParser)
+{
+    // JUCE's parser never returned from these; a damaged project must not freeze the host.
+    struct Case { const char* text; bool parses; };
+    const Case cases[] = {
+        { "<Pelmora><?x?>t</Pelmora>", true },
+        { "<?xml version=\"1.0\"?><Pelmora a=\"1\"><?p q?> text <SLOTS pull=\"2\"/></Pelmora>", true },
+        { "<Pelmora><?never closed t</Pelmora>", false },
+    };
+    for (const auto& c : cases)
+    {
+        auto xml = pm::parseXmlBytes (c.text, std::strlen (c.text));
+        EXPECT_EQ (xml != nullptr, c.parses) << c.text;
+        if (xml != nullptr)
+        {
+            EXPECT_TRUE (xml->hasTagName ("Pelmora"));
+        }
+    }
+    auto xml = pm::parseXmlBytes (cases[1].text, std::strlen (cases[1].text));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("SLOTS")->getIntAttribute ("pull"), 2);
+}
+
 TEST (State, RandomBytesNeverCrash)
 {
     Host host;
