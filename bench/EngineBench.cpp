@@ -52,8 +52,9 @@ void slotOverhead (benchmark::State& state)
 }
 BENCHMARK (slotOverhead)->DenseRange (idle, ramping)->ArgName ("state");
 
-/** Chains to time: none, a pulled chain, and the four dearest types together. */
-enum Chain { emptyChain, pulledChain, heaviestChain };
+/** Chains to time: none, a pulled chain, the four dearest types together, and four running
+    slots whose effects cost nothing (the engine's own overhead). */
+enum Chain { emptyChain, pulledChain, heaviestChain, overheadChain };
 
 double typeCost (int type)
 {
@@ -92,7 +93,13 @@ void processBlockCost (benchmark::State& state)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
 
-    juce::String label = chain == emptyChain ? "empty" : chain == pulledChain ? "pulled:" : "heaviest:";
+    juce::String label = chain == emptyChain ? "empty" : chain == pulledChain ? "pulled:" : chain == heaviestChain ? "heaviest:" : "overhead of four running slots";
+    if (chain == overheadChain)
+        for (size_t i = 0; i < 4; ++i)
+        {
+            processor.slots[i].setEffect (1 + (int) i, std::make_unique<NothingFx>());
+            processor.slots[i].publish (1 + (int) i, 0.5f, 0.5f, 0.5f);
+        }
     if (chain == heaviestChain)
     {
         static const auto heavy = heaviestTypes();
@@ -103,7 +110,7 @@ void processBlockCost (benchmark::State& state)
     {
         if (chain == emptyChain)
             processor.slots[i].publish (0, 0.5f, 0.5f, 0.5f);
-        if (chain != emptyChain)
+        if (chain == pulledChain || chain == heaviestChain)
             label << " " << pm::info (processor.slots[i].type.load()).name;
     }
 
@@ -125,7 +132,7 @@ void processBlockCost (benchmark::State& state)
 
 void chainArgs (benchmark::internal::Benchmark* b)
 {
-    for (int chain : { emptyChain, pulledChain, heaviestChain })
+    for (int chain : { emptyChain, pulledChain, heaviestChain, overheadChain })
         for (int block : { 32, 512, 4096 })
             for (int channels : { 1, 2 })
                 b->Args ({ chain, block, channels });

@@ -2,6 +2,7 @@
 
 #include "ui/PelmoraEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -116,11 +117,61 @@ double PelmoraProcessor::hostTempo() const
 void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
 {
     const auto scope = scopeFifo.write (numSamples);
-    int j = 0;
-    scope.forEach ([&] (int index) {
-        scopeBuffer[(size_t) index] = first == second ? first[j] : (first[j] + second[j]) * 0.5f;
-        ++j;
-    });
+    const auto fill = [&] (int start, int size, int offset) {
+        float* dest = scopeBuffer.data() + start;
+        if (first == second)
+            std::copy (first + offset, first + offset + size, dest);
+        else
+            for (int k = 0; k < size; ++k)
+                dest[k] = (first[offset + k] + second[offset + k]) * 0.5f;
+    };
+    fill (scope.startIndex1, scope.blockSize1, 0);
+    fill (scope.startIndex2, scope.blockSize2, scope.blockSize1);
+}
+
+void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
+{
+    if (mixSmoothed.isSmoothing())
+    {
+        const float* dry0 = dryBuffer.getReadPointer (0);
+        const float* dry1 = dryBuffer.getReadPointer (1);
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const float g = mixSmoothed.getNextValue();
+            out[0][j] = softLimit (blend (dry0[j], out[0][j], g));
+            if (numChannels > 1)
+                out[1][j] = softLimit (blend (dry1[j], out[1][j], g));
+        }
+        return;
+    }
+
+    // A steady mix: one pass that the compiler can vectorise, and the limit only where some
+    // sample needs it (or is NaN, which the limit leaves as it is).
+    const float g = mixSmoothed.getTargetValue();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* y = out[c];
+        const float* dry = dryBuffer.getReadPointer (c);
+        int needsLimit = 0;
+        if (g == 0.0f)
+        {
+            std::copy (dry, dry + numSamples, y);
+            for (int j = 0; j < numSamples; ++j)
+                needsLimit |= ! (std::abs (y[j]) <= 0.9f);
+        }
+        else
+        {
+            for (int j = 0; j < numSamples; ++j)
+            {
+                const float v = dry[j] + (y[j] - dry[j]) * g;
+                y[j] = v;
+                needsLimit |= ! (std::abs (v) <= 0.9f);
+            }
+        }
+        if (needsLimit != 0)
+            for (int j = 0; j < numSamples; ++j)
+                y[j] = softLimit (y[j]);
+    }
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -156,17 +207,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
 
         mixSmoothed.setTargetValue (targetMix());
-
-        const float* dry0 = dryBuffer.getReadPointer (0);
-        const float* dry1 = dryBuffer.getReadPointer (1);
-        for (int j = 0; j < n; ++j)
-        {
-            const float g = mixSmoothed.getNextValue();
-            first[j] = softLimit (blend (dry0[j], first[j], g));
-            if (total != 1)
-                second[j] = softLimit (blend (dry1[j], second[j], g));
-        }
-
+        mixAndLimit (chain, total == 1 ? 1 : 2, n);
         pushToScope (first, second, n);
     }
 }

@@ -83,6 +83,7 @@ private:
 
     double hostTempo() const;
     float targetMix() const noexcept;
+    void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
     void pushToScope (const float* first, const float* second, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)

@@ -52,8 +52,9 @@ void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
         fx[(size_t) t]->reset();
     }
 
-    sizeFor (dryBuffer, maxBlockSize);
     sizeFor (wetBuffer, maxBlockSize);
+    if ((int) gains.size() != maxBlockSize)
+        gains.assign ((size_t) maxBlockSize, 0.0f);
     sizeFor (fadeBuffer, maxBlockSize);
 
     amountSmoothed.reset (sampleRate, 0.05);
@@ -98,21 +99,20 @@ void Slot::applyPublished() noexcept
 
 void Slot::crossfade (int numChannels, int numSamples) noexcept
 {
+    // The weights once per sample, shared by both channels; past the fade's end they are 0.
     const float length = (float) fadeLength;
+    float* w = gains.data();
+    const int fading = juce::jmin (numSamples, fadeRemaining + 1);
+    for (int j = 0; j < fading; ++j)
+        w[j] = (float) (fadeRemaining - j) / length;
+    std::fill (w + fading, w + numSamples, 0.0f);
 
     for (int c = 0; c < numChannels; ++c)
     {
         auto* wet = wetBuffer.getWritePointer (c);
         const auto* old = fadeBuffer.getReadPointer (c);
-        int remaining = fadeRemaining;
-
         for (int j = 0; j < numSamples; ++j)
-        {
-            const float w = (float) remaining / length;
-            wet[j] = wet[j] * (1.0f - w) + old[j] * w;
-            if (remaining > 0)
-                --remaining;
-        }
+            wet[j] = wet[j] * (1.0f - w[j]) + old[j] * w[j];
     }
 
     fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
@@ -129,7 +129,8 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
         return;
     }
 
-    copyInput (dryBuffer, channels, numChannels, numSamples);
+    // The input stays in `channels` until the final blend overwrites it sample by sample, so it
+    // serves as the dry signal without a copy.
     copyInput (wetBuffer, channels, numChannels, numSamples);
 
     if (isEffectType (activeType))
@@ -158,26 +159,23 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
         const float a = amountSmoothed.getCurrentValue();
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto* dry = dryBuffer.getReadPointer (c);
             const auto* wet = wetBuffer.getReadPointer (c);
-            auto* out = channels[c];
+            auto* io = channels[c];
             for (int j = 0; j < numSamples; ++j)
-                out[j] = dry[j] + (wet[j] - dry[j]) * a;
+                io[j] = io[j] + (wet[j] - io[j]) * a;
         }
         return;
     }
 
-    const auto* dry0 = dryBuffer.getReadPointer (0);
     const auto* wet0 = wetBuffer.getReadPointer (0);
-    const auto* dry1 = dryBuffer.getReadPointer (1);
     const auto* wet1 = wetBuffer.getReadPointer (1);
 
     for (int j = 0; j < numSamples; ++j)
     {
         const float a = amountSmoothed.getNextValue();
-        channels[0][j] = dry0[j] + (wet0[j] - dry0[j]) * a;
+        channels[0][j] = channels[0][j] + (wet0[j] - channels[0][j]) * a;
         if (numChannels > 1)
-            channels[1][j] = dry1[j] + (wet1[j] - dry1[j]) * a;
+            channels[1][j] = channels[1][j] + (wet1[j] - channels[1][j]) * a;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace pm
 {
@@ -50,7 +51,8 @@ private:
     int appliedVersion = -1;
     int fadeRemaining = 0;
     int fadeLength = 1;
-    juce::AudioBuffer<float> dryBuffer, wetBuffer, fadeBuffer;
+    juce::AudioBuffer<float> wetBuffer, fadeBuffer;
+    std::vector<float> gains;   // per-sample crossfade weights of the current block
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amountSmoothed;
 
     void applyPublished() noexcept;
