@@ -1,0 +1,135 @@
+// The effects that run a JUCE DSP class, against the JUCE class called alone on the same block:
+// what the wrapper adds. Parameter values do not change these classes' cost, so the bare calls
+// use settings close to the wrappers' middle ones.
+#include "BenchSignals.h"
+#include "BenchUnits.h"
+
+#include "engine/Slot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+template <typename Process>
+void timeBlocks (benchmark::State& state, Process&& process)
+{
+    const auto source = pmbench::noiseBlock (2, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+void wrapped (benchmark::State& state)
+{
+    const int type = (int) state.range (0);
+    auto fx = pm::createEffect (type);
+    fx->prepare (rate, block, 2);
+    fx->reset();
+    const float p[3] = { 0.5f, 0.5f, 0.5f };
+    fx->setParams (p);
+    state.SetLabel ((juce::String ("Pelmora ") + pm::info (type).name).toRawUTF8());
+    timeBlocks (state, [&] (juce::AudioBuffer<float>& b) { fx->process (b.getArrayOfWritePointers(), 2, block); });
+}
+
+void bare (benchmark::State& state)
+{
+    const int type = (int) state.range (0);
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) block, 2 };
+    state.SetLabel ((juce::String ("JUCE alone for ") + pm::info (type).name).toRawUTF8());
+
+    switch (type)
+    {
+        case 1:
+        {
+            juce::dsp::IIR::Filter<float> filters[2];
+            for (auto& f : filters)
+                f.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, 1118.0, 1.2, 2.0f);
+            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto* x = b.getWritePointer (c);
+                    for (int i = 0; i < block; ++i)
+                        x[i] = filters[c].processSample (x[i]);
+                }
+            });
+            break;
+        }
+        case 2:
+        {
+            juce::dsp::Compressor<float> comp;
+            comp.prepare (spec);
+            comp.setThreshold (-21.0f);
+            comp.setRatio (4.0f);
+            comp.setAttack (16.0f);
+            comp.setRelease (155.0f);
+            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
+                juce::dsp::AudioBlock<float> audio (b);
+                comp.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            });
+            break;
+        }
+        case 5: case 10: case 14:
+        {
+            juce::Reverb reverb;
+            reverb.setSampleRate (rate);
+            juce::Reverb::Parameters params;
+            params.roomSize = 0.6f;
+            params.damping = 0.5f;
+            params.wetLevel = 0.5f;
+            params.dryLevel = 0.0f;
+            reverb.setParameters (params);
+            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) { reverb.processStereo (b.getWritePointer (0), b.getWritePointer (1), block); });
+            break;
+        }
+        case 7:
+        {
+            juce::dsp::Phaser<float> phaser;
+            phaser.prepare (spec);
+            phaser.setRate (1.0f);
+            phaser.setDepth (0.6f);
+            phaser.setCentreFrequency (1000.0f);
+            phaser.setFeedback (0.3f);
+            phaser.setMix (0.5f);
+            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
+                juce::dsp::AudioBlock<float> audio (b);
+                phaser.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            });
+            break;
+        }
+        default:
+        {
+            juce::dsp::Chorus<float> chorus;
+            chorus.prepare (spec);
+            chorus.setRate (1.0f);
+            chorus.setDepth (0.4f);
+            chorus.setCentreDelay (type == 8 ? 3.0f : 15.0f);
+            chorus.setFeedback (type == 8 ? 0.5f : 0.1f);
+            chorus.setMix (0.5f);
+            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
+                juce::dsp::AudioBlock<float> audio (b);
+                chorus.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            });
+            break;
+        }
+    }
+}
+
+void juceTypes (benchmark::internal::Benchmark* b)
+{
+    for (int type : { 1, 2, 5, 10, 14, 7, 6, 8 })
+        b->Arg (type);
+}
+}
+
+BENCHMARK (bare)->Apply (juceTypes)->ArgName ("type");
+BENCHMARK (wrapped)->Apply (juceTypes)->ArgName ("type");
