@@ -106,6 +106,14 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
     writeWav ("in.wav", 2, 44100.0, 1000);
     writeWav ("quad.wav", 4, 44100.0, 100);
     dir.getChildFile ("text.wav").replaceWithText ("hello");
+    {
+        // A header declaring 200 channels once drove JUCE's reader outside its channel types.
+        juce::MemoryOutputStream h;
+        h.write ("RIFF", 4); h.writeInt (36); h.write ("WAVEfmt ", 8); h.writeInt (16);
+        h.writeShort (1); h.writeShort (200); h.writeInt (44100); h.writeInt (44100 * 400); h.writeShort (400); h.writeShort (16);
+        h.write ("data", 4); h.writeInt (0);
+        dir.getChildFile ("many.wav").replaceWithData (h.getData(), h.getDataSize());
+    }
     dir.getChildFile ("bad.brixel").replaceWithText ("not xml");
     dir.getChildFile ("foreign.brixel").replaceWithText ("<?xml version=\"1.0\"?><Other/>");
     const auto original = dir.getChildFile ("in.wav").loadFileAsString();
@@ -115,6 +123,7 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { path ("missing.wav") }, 2, "no such file" },
         { { path ("text.wav"), "-o", path ("o.wav") }, 2, "not a readable WAV, AIFF or FLAC" },
         { { path ("quad.wav"), "-o", path ("o.wav") }, 2, "only mono and stereo" },
+        { { path ("many.wav"), "-o", path ("o.wav") }, 2, "has 200 channels" },
         { { path ("in.wav"), "-o", path ("in.wav") }, 1, "overwrite the input" },
         { { path ("in.wav"), "-o", path ("no/such/dir/o.wav") }, 2, "cannot write" },
         { { path ("in.wav"), "-o", path ("o.mp3") }, 1, "output format" },

@@ -1,7 +1,41 @@
 #include "AudioFiles.h"
 
+#include <cstring>
+
 namespace pmrender
 {
+
+namespace
+{
+    /** The channel count a RIFF/RF64 WAV header declares, or 0 when the stream is no such WAV.
+        JUCE's WAV reader builds a channel layout for every declared channel and steps outside
+        its channel-type range beyond 128 of them, so such files are turned away first. */
+    int declaredWavChannels (juce::InputStream& in)
+    {
+        char riff[4], wave[4];
+        if (in.read (riff, 4) != 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
+            return 0;
+        in.readInt();
+        if (in.read (wave, 4) != 4 || std::memcmp (wave, "WAVE", 4) != 0)
+            return 0;
+
+        while (! in.isExhausted())
+        {
+            char id[4];
+            if (in.read (id, 4) != 4)
+                return 0;
+            const auto size = (juce::uint32) in.readInt();
+            if (std::memcmp (id, "fmt ", 4) == 0)
+            {
+                in.readShort();
+                return (int) (juce::uint16) in.readShort();
+            }
+            if (! in.setPosition (in.getPosition() + (juce::int64) size + (size & 1)))
+                return 0;
+        }
+        return 0;
+    }
+}
 
 AudioFiles::AudioFiles()
 {
@@ -22,6 +56,13 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::Fil
         error = "cannot open '" + file.getFullPathName() + "' for reading";
         return {};
     }
+
+    if (const int declared = declaredWavChannels (*stream); declared > 2)
+    {
+        error = "'" + file.getFileName() + "' has " + juce::String (declared) + " channels; only mono and stereo are supported";
+        return {};
+    }
+    stream->setPosition (0);
 
     for (auto* format : { (juce::AudioFormat*) &wav, (juce::AudioFormat*) &aiff, (juce::AudioFormat*) &flac })
     {
