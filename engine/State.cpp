@@ -17,9 +17,10 @@ namespace
         return tree.getProperty (id).toString();
     }
 
-    /** JUCE converts a parameter's stored value to float unchecked; keep it where that conversion
-        is defined and the result meaningful. A non-finite value is dropped, so the parameter takes
-        its default; a finite one is limited to a range far wider than any parameter's. */
+    /** JUCE reads a parameter's stored text with arithmetic that overflows on huge exponents and
+        converts it to float unchecked, so each value is read here and stored back as a number it
+        can take: a non-finite one is dropped (the parameter takes its default), a finite one is
+        limited to a range far wider than any parameter's. */
     void sanitiseParameterValues (juce::ValueTree& tree)
     {
         for (auto child : tree)
@@ -27,11 +28,11 @@ namespace
             if (! child.hasType (paramId) || ! child.hasProperty (valueId))
                 continue;
 
-            const double v = child.getProperty (valueId);
+            const double v = pm::leadingDouble (text (child, valueId));
             if (! std::isfinite (v))
                 child.removeProperty (valueId, nullptr);
-            else if (std::abs (v) > 1.0e9)
-                child.setProperty (valueId, std::copysign (1.0e9, v), nullptr);
+            else
+                child.setProperty (valueId, juce::jlimit (-1.0e9, 1.0e9, v), nullptr);
         }
     }
 }
@@ -89,7 +90,7 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
 
         float s[3];
         for (size_t k = 0; k < 3; ++k)
-            s[k] = pm::toFloat (slotTree.hasProperty (settingIds[k]) ? (double) slotTree.getProperty (settingIds[k]) : 0.5);
+            s[k] = pm::toFloat (slotTree.hasProperty (settingIds[k]) ? pm::leadingDouble (text (slotTree, settingIds[k])) : 0.5);
 
         const int type = std::clamp (pm::leadingInt (text (slotTree, typeId)), 0, pm::numFxTypes);
         slot.publish (type, s[0], s[1], s[2]);

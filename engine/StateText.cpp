@@ -1,6 +1,8 @@
 #include "engine/StateText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace pm
@@ -30,6 +32,30 @@ int leadingInt (const juce::String& text) noexcept
     if (negative)
         return v;
     return v == lowest ? std::numeric_limits<int>::max() : -v;
+}
+
+double leadingDouble (const juce::String& text) noexcept
+{
+    const char* begin = text.toRawUTF8();
+    const char* end = begin + std::strlen (begin);
+    while (begin != end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *begin))
+        ++begin;
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, value, std::chars_format::general);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error != std::errc::result_out_of_range)
+        return value;
+
+    // Out of range: its exponent's sign says whether it overflowed or underflowed.
+    const bool negative = *begin == '-';
+    const auto* e = std::find_if (begin, stop, [] (char c) { return c == 'e' || c == 'E'; });
+    const bool tiny = e != stop && e + 1 != stop && e[1] == '-';
+    const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -magnitude : magnitude;
 }
 
 bool textToBool (const juce::String& text) noexcept

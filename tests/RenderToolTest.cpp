@@ -133,6 +133,7 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { "--seed", "x" }, 1, "whole number" },
         { { "--block", "0" }, 1, "from 1 to 65536" },
         { { "--bpm", "nan" }, 1, "tempo" },
+        { { "--tail", "1e2222222222" }, 1, "seconds" },
         { { "--frobnicate" }, 1, "unknown option" },
         { { "a.wav", "b.wav" }, 1, "only one input" },
         { { "--seed" }, 1, "needs a value" },

@@ -32,6 +32,16 @@ TEST (StateText, LeadingIntegersSaturateInsteadOfWrapping)
     for (const auto& c : cases)
         EXPECT_EQ (pm::leadingInt (c.text), c.value) << '"' << c.text << '"';
 
+    struct DoubleCase { const char* text; double value; };
+    const double inf = std::numeric_limits<double>::infinity();
+    const DoubleCase doubles[] = {
+        { "0.5", 0.5 }, { "  -2.25x", -2.25 }, { "+3", 3.0 }, { ".5", 0.5 }, { "1e3", 1000.0 }, { "abc", 0.0 }, { "", 0.0 },
+        { "1e99999999999", inf }, { "-1e2222222222", -inf }, { "1e-99999999999", 0.0 }, { "-inf", -inf }, { "0x10", 0.0 },
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ (pm::leadingDouble (c.text), c.value) << '"' << c.text << '"';
+    EXPECT_TRUE (std::isnan (pm::leadingDouble ("nan")));
+
     struct BoolCase { const char* text; bool value; };
     const BoolCase bools[] = {
         { "1", true }, { "2", true }, { "true", true }, { " TRUE ", true }, { "Yes", true }, { "-1", true },
@@ -205,7 +215,8 @@ TEST (State, ForeignOrSlotlessDocumentsAndBadEnvelopes)
 TEST (State, OutlandishParameterValuesStayUsable)
 {
     struct Case { const char* value; float mix; };
-    const Case cases[] = { { "1e300", 100.0f }, { "-1e300", 0.0f }, { "nan", 100.0f }, { "inf", 100.0f }, { "250", 100.0f }, { "33.33", 33.3f } };
+    const Case cases[] = { { "1e300", 100.0f }, { "-1e300", 0.0f }, { "nan", 100.0f }, { "inf", 100.0f }, { "250", 100.0f },
+                           { "33.33", 33.3f }, { "1e99999999999", 100.0f }, { " 12.5abc", 12.5f } };
     for (const auto& c : cases)
     {
         Host host;

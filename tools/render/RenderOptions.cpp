@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "engine/StateText.h"
+
 #include <cstring>
 
 #include "engine/Fx.h"
@@ -25,7 +27,7 @@ namespace
         const auto t = text.trim();
         if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
             return false;
-        out = t.getDoubleValue();
+        out = pm::leadingDouble (t);
         return std::isfinite (out) && out >= lo && out <= hi;
     }
 
