@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <malloc.h>
 
 namespace
@@ -58,6 +59,8 @@ TEST (Soak, TenMinutesOfRepulledChains)
     EXPECT_TRUE (finite);
     EXPECT_LE (loudest, 1.0f);
     const auto growth = (long long) heapInUse() - (long long) heapAfterWarmUp;
+    RecordProperty ("heapGrowthBytes", (int) growth);
+    std::cout << "soak: " << seconds << " s of audio, " << seconds << " pulls, loudest " << loudest << ", heap growth " << growth << " bytes\n";
     EXPECT_LT (growth, 64 * 1024) << "heap grew by " << growth << " bytes";
 }
 
