@@ -113,6 +113,14 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         h.writeShort (1); h.writeShort (200); h.writeInt (44100); h.writeInt (44100 * 400); h.writeShort (400); h.writeShort (16);
         h.write ("data", 4); h.writeInt (0);
         dir.getChildFile ("many.wav").replaceWithData (h.getData(), h.getDataSize());
+
+        // A metadata chunk claiming 512 MB in a tiny file once cost gigabytes and minutes.
+        juce::MemoryOutputStream m;
+        m.write ("RIFF", 4); m.writeInt (60); m.write ("WAVEfmt ", 8); m.writeInt (16);
+        m.writeShort (1); m.writeShort (1); m.writeInt (44100); m.writeInt (88200); m.writeShort (2); m.writeShort (16);
+        m.write ("data", 4); m.writeInt (4); m.writeInt (0);
+        m.write ("cue ", 4); m.writeInt (0x20000000); m.writeInt (3);
+        dir.getChildFile ("cue.wav").replaceWithData (m.getData(), m.getDataSize());
     }
     dir.getChildFile ("bad.brixel").replaceWithText ("not xml");
     dir.getChildFile ("foreign.brixel").replaceWithText ("<?xml version=\"1.0\"?><Other/>");
@@ -124,6 +132,7 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { path ("text.wav"), "-o", path ("o.wav") }, 2, "not a readable WAV, AIFF or FLAC" },
         { { path ("quad.wav"), "-o", path ("o.wav") }, 2, "only mono and stereo" },
         { { path ("many.wav"), "-o", path ("o.wav") }, 2, "has 200 channels" },
+        { { path ("cue.wav"), "-o", path ("o.wav") }, 2, "'cue ' chunk runs past the end" },
         { { path ("in.wav"), "-o", path ("in.wav") }, 1, "overwrite the input" },
         { { path ("in.wav"), "-o", path ("no/such/dir/o.wav") }, 2, "cannot write" },
         { { path ("in.wav"), "-o", path ("o.mp3") }, 1, "output format" },

@@ -7,33 +7,40 @@ namespace pmrender
 
 namespace
 {
-    /** The channel count a RIFF/RF64 WAV header declares, or 0 when the stream is no such WAV.
-        JUCE's WAV reader builds a channel layout for every declared channel and steps outside
-        its channel-type range beyond 128 of them, so such files are turned away first. */
-    int declaredWavChannels (juce::InputStream& in)
+    /** Looks through a RIFF/RF64 WAV file's chunks before JUCE's reader does: it returns a
+        problem that JUCE's reader would not survive well, or nothing. JUCE builds a channel
+        layout for every declared channel and steps outside its channel types beyond 128 of them;
+        and it allocates and walks a metadata chunk as large as its header claims, so a damaged
+        size means gigabytes and minutes. The audio data chunk may run short, as when a
+        recording was cut off, and is left to the reader. */
+    juce::String wavProblem (juce::InputStream& in)
     {
         char riff[4], wave[4];
         if (in.read (riff, 4) != 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
-            return 0;
+            return {};
         in.readInt();
         if (in.read (wave, 4) != 4 || std::memcmp (wave, "WAVE", 4) != 0)
-            return 0;
+            return {};
 
-        while (! in.isExhausted())
+        const auto total = in.getTotalLength();
+        while (in.getPosition() + 8 <= total)
         {
             char id[4];
-            if (in.read (id, 4) != 4)
-                return 0;
-            const auto size = (juce::uint32) in.readInt();
-            if (std::memcmp (id, "fmt ", 4) == 0)
+            in.read (id, 4);
+            const auto size = (juce::int64) (juce::uint32) in.readInt();
+            const bool isData = std::memcmp (id, "data", 4) == 0;
+            if (std::memcmp (id, "fmt ", 4) == 0 && size >= 4)
             {
                 in.readShort();
-                return (int) (juce::uint16) in.readShort();
+                if (const int channels = (juce::uint16) in.readShort(); channels > 2)
+                    return "has " + juce::String (channels) + " channels; only mono and stereo are supported";
+                in.setPosition (in.getPosition() - 4);
             }
-            if (! in.setPosition (in.getPosition() + (juce::int64) size + (size & 1)))
-                return 0;
+            if (in.getPosition() + size > total)
+                return isData ? juce::String() : "is damaged: its '" + juce::String (id, 4) + "' chunk runs past the end of the file";
+            in.setPosition (in.getPosition() + size + (size & 1));
         }
-        return 0;
+        return {};
     }
 }
 
@@ -57,9 +64,9 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::Fil
         return {};
     }
 
-    if (const int declared = declaredWavChannels (*stream); declared > 2)
+    if (const auto problem = wavProblem (*stream); problem.isNotEmpty())
     {
-        error = "'" + file.getFileName() + "' has " + juce::String (declared) + " channels; only mono and stereo are supported";
+        error = "'" + file.getFileName() + "' " + problem;
         return {};
     }
     stream->setPosition (0);
