@@ -84,7 +84,11 @@ TEST_P (EveryTransition, ProcessBlockNeverTouchesTheHeap)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, EveryTransition,
-                          ::testing::Values (Layout { 2, 44100.0, 512 }, Layout { 1, 48000.0, 256 }, Layout { 2, 96000.0, 1024 }));
+                          ::testing::Values (Layout { 2, 44100.0, 512 }, Layout { 1, 48000.0, 256 }, Layout { 2, 96000.0, 1024 }),
+                          [] (const ::testing::TestParamInfo<Layout>& info) {
+                              const auto& l = info.param;
+                              return (l.channels == 1 ? "mono_" : "stereo_") + std::to_string ((int) l.rate) + "Hz_block" + std::to_string (l.block);
+                          });
 
 TEST (RealtimeSafety, SwitchesTempoBlockSizesAndOutlandishSettings)
 {

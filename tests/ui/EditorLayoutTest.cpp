@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P (EditorLayout, CardColumn, ::testing::Values (
     CardCase { { 0, 0, 0, 0 }, { -1, -1, -1, -1 } },
     CardCase { { 5, 0, 12, 0 }, { 96, -1, 168, -1 } },
     CardCase { { 0, 0, 0, 19 }, { -1, -1, -1, 96 } },
-    CardCase { { 1, 2, 3, 4 }, { 96, 168, 240, 312 } }));
+    CardCase { { 1, 2, 3, 4 }, { 96, 168, 240, 312 } }),
+    [] (const ::testing::TestParamInfo<CardCase>& info) { return "case" + std::to_string (info.index); });
 
 TEST_F (EditorLayout, CardColumnFollowsAPullAtTheNextTick)
 {
