@@ -133,25 +133,6 @@ TEST (Chorus, HalfDryThenDelayedEchoesScaledByTheFeedback)
     }
 }
 
-TEST (Chorus, BlockSizeDoesNotChangeTheSound)
-{
-    for (bool mode : { chorusMode, flangerMode })
-        for (double rate : { 8000.0, 44100.0, 192000.0 })
-        {
-            auto whole = makeChorus (mode, 0.7f, 0.9f, 0.8f, rate, 4096);
-            juce::AudioBuffer<float> expected = testSignal (8192, rate);
-            inBlocks (expected, 4096, [&] (float* const* ch, int nc, int n) { whole->process (ch, nc, n); });
-
-            for (int block : { 1, 37, 4096 })
-            {
-                auto fx = makeChorus (mode, 0.7f, 0.9f, 0.8f, rate, 4096);
-                auto actual = testSignal (8192, rate);
-                inBlocks (actual, block, [&] (float* const* ch, int nc, int n) { fx->process (ch, nc, n); });
-                EXPECT_LT (maxDifference (actual, expected, 2), 1e-6f) << rate << " Hz, blocks of " << block;
-            }
-        }
-}
-
 TEST (Chorus, NeverHandsJuceMoreThanPrepared)
 {
     // Prepared for one channel of 64 samples, then called with two channels of 1000: the first
@@ -174,22 +155,6 @@ TEST (Chorus, NeverHandsJuceMoreThanPrepared)
     EXPECT_LT (maxDifference (actual, expected, 1), 1e-6f);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (actual.getSample (1, i), input.getSample (1, i));
-}
-
-TEST (Chorus, OutlandishSettingsStayFinite)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const float settings[][3] = { { nan, nan, nan }, { inf, inf, inf }, { -inf, -inf, -inf }, { 1e30f, 1e30f, 1e30f }, { -1e30f, -1e30f, -1e30f }, { 3.0f, -2.0f, 7.0f } };
-    for (bool mode : { chorusMode, flangerMode })
-        for (const auto& p : settings)
-        {
-            auto fx = makeChorus (mode, p[0], p[1], p[2]);
-            auto b = testSignal (44100, 44100.0);
-            inBlocks (b, 512, [&] (float* const* ch, int nc, int n) { fx->process (ch, nc, n); });
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < b.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (b.getSample (c, i))) << mode << " " << p[0] << " " << p[1] << " " << p[2];
-        }
 }
 
 } // namespace

@@ -109,27 +109,4 @@ TEST (Compressor, MakeupAndStaticCurve)
     }
 }
 
-TEST (Compressor, EmptyBlocksAndOutlandishSettingsAreHarmless)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const float settings[][3] = { { nan, nan, nan }, { inf, -inf, inf }, { -inf, inf, -inf }, { 1e30f, -1e30f, 1e30f }, { -5.0f, -5.0f, -5.0f } };
-    for (const auto& p : settings)
-    {
-        for (bool eqFirst : { true, false })
-        {
-            std::unique_ptr<pm::Fx> fx;
-            if (eqFirst) fx = std::make_unique<pm::EqFx>();
-            else fx = std::make_unique<pm::CompFx>();
-            fx->prepare (44100, 512, 2);
-            fx->reset();
-            fx->setParams (p);
-            juce::AudioBuffer<float> b (2, 512);
-            fillSine (b, 440.0, 44100.0, 0.5f);
-            fx->process (b.getArrayOfWritePointers(), 2, 0);
-            EXPECT_EQ (b.getSample (0, 3), 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * 3 / 44100.0));
-            fx->process (b.getArrayOfWritePointers(), 2, 512);   // must not crash or trap
-        }
-    }
-}
-
 } // namespace

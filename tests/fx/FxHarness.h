@@ -49,8 +49,11 @@ inline std::vector<std::array<float, 3>> outlandishSettings()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float big = std::numeric_limits<float>::max();
-    return { { nan, nan, nan }, { inf, inf, inf }, { -inf, -inf, -inf }, { big, big, big }, { -big, -big, -big },
-             { 1e30f, -1e30f, 1e30f }, { -5.0f, 50.0f, -5.0f }, { 3.0f, 3.0f, 3.0f }, { 0.5f, -1e30f, 1e-40f } };
+    return { { nan, nan, nan }, { inf, inf, inf }, { -inf, -inf, -inf }, { inf, -inf, inf }, { -inf, inf, -inf },
+             { big, big, big }, { -big, -big, -big }, { 1e30f, 1e30f, 1e30f }, { -1e30f, -1e30f, -1e30f },
+             { 1e30f, -1e30f, 1e30f }, { -1e30f, 1e30f, -1e30f }, { 60.0f, -60.0f, 0.5f }, { -5.0f, 50.0f, -5.0f },
+             { 5.0f, 5.0f, 5.0f }, { -5.0f, -5.0f, -5.0f }, { 3.0f, 3.0f, 3.0f }, { 3.0f, -2.0f, 7.0f },
+             { 1.6f, 1.6f, 1.6f }, { -0.4f, 3.0f, 12.0f }, { 0.5f, -1e30f, 1e-40f } };
 }
 
 } // namespace pmtest

@@ -141,27 +141,4 @@ TEST (PitchShifter, OctaveUpRereadsTheInputEveryQuarterWindow)
     }
 }
 
-TEST (PitchShifter, BlockSizeAndChannelCountDoNotChangeTheSound)
-{
-    for (double rate : { 8000.0, 44100.0, 192000.0 })
-        for (float p0 : { 0.1f, 0.5f, 0.9f })
-        {
-            auto whole = makePitch (p0, rate, 4096);
-            juce::AudioBuffer<float> expected (2, 20000);
-            fillSine (expected, 523.0, rate, 0.5f);
-            inBlocks (expected, 4096, [&] (float* const* ch, int nc, int n) { whole->process (ch, nc, n); });
-
-            for (int block : { 1, 37, 4096 })
-                for (int channels : { 1, 2 })
-                {
-                    auto fx = makePitch (p0, rate, 4096, channels);
-                    juce::AudioBuffer<float> actual (channels, 20000);
-                    fillSine (actual, 523.0, rate, 0.5f);
-                    inBlocks (actual, block, [&] (float* const* ch, int nc, int n) { fx->process (ch, nc, n); });
-                    for (int i = 0; i < 20000; ++i)
-                        ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i)) << rate << " Hz, blocks of " << block << ", sample " << i;
-                }
-        }
-}
-
 } // namespace

@@ -1,24 +1,12 @@
 #include "support/Host.h"
 
+#include "tools/common/TempoPlayHead.h"
+
 namespace pmtest
 {
 
-class Host::PlayHead final : public juce::AudioPlayHead
-{
-public:
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-
 Host::Host (int channels, juce::int64 seed)
-    : playHead (std::make_unique<PlayHead>()), proc (std::make_unique<PelmoraProcessor> (seed))
+    : playHead (std::make_unique<pmtools::TempoPlayHead>()), proc (std::make_unique<PelmoraProcessor> (seed))
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -38,7 +26,7 @@ void Host::prepare (double sampleRate, int samplesPerBlock)
 
 void Host::setTempo (std::optional<double> bpm)
 {
-    playHead->bpm = bpm;
+    playHead->setTempo (bpm);
     proc->setPlayHead (playHead.get());
 }
 

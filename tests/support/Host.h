@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace pmtools { class TempoPlayHead; }
+
 namespace pmtest
 {
 
@@ -43,8 +45,7 @@ public:
     PelmoraProcessor& processor() noexcept { return *proc; }
 
 private:
-    class PlayHead;
-    std::unique_ptr<PlayHead> playHead;
+    std::unique_ptr<pmtools::TempoPlayHead> playHead;
     std::unique_ptr<PelmoraProcessor> proc;
 };
 

@@ -7,6 +7,7 @@
 #include "Snapshot.h"
 
 #include "engine/PelmoraProcessor.h"
+#include "tools/common/TempoPlayHead.h"
 #include "ui/PresetFile.h"
 
 #include <iostream>
@@ -25,24 +26,6 @@ namespace
         std::cerr << "pelmora-render: " << message << "\n";
         return code;
     }
-
-    /** Reports a constant tempo to the processor, or none. */
-    class FixedPlayHead final : public juce::AudioPlayHead
-    {
-    public:
-        explicit FixedPlayHead (std::optional<double> tempo) : bpm (tempo) {}
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            if (bpm)
-                info.setBpm (*bpm);
-            return info;
-        }
-
-    private:
-        std::optional<double> bpm;
-    };
 
     /** A one-line progress bar on a terminal; silent elsewhere. */
     class Progress
@@ -136,7 +119,7 @@ namespace
 
         PelmoraProcessor processor (o.seed ? std::optional<juce::int64> (scrambleSeed (*o.seed)) : std::nullopt);
         setLayout (processor, channels);
-        FixedPlayHead playHead (o.bpm);
+        pmtools::TempoPlayHead playHead (o.bpm);
         processor.setPlayHead (&playHead);
 
         for (int i = 0; i < o.pulls; ++i)

@@ -3,6 +3,7 @@
 #include "PluginAllocations.h"
 #include "X11Host.h"
 #include "support/AllocationCounter.h"
+#include "tools/common/TempoPlayHead.h"
 
 #include <iostream>
 #include <thread>
@@ -54,20 +55,6 @@ namespace
         "the one before, although the buffer was sized for the maximum block",
         nullptr,
         "an LV2 bundle declares fixed ports, which JUCE writes for the default stereo layout"
-    };
-
-    class TempoPlayHead final : public juce::AudioPlayHead
-    {
-    public:
-        std::optional<double> bpm;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            if (bpm)
-                info.setBpm (*bpm);
-            info.setIsPlaying (true);
-            return info;
-        }
     };
 
     juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
@@ -288,7 +275,7 @@ namespace
 
         void checkProcessing (juce::AudioPluginInstance& p)
         {
-            TempoPlayHead head;
+            pmtools::TempoPlayHead head (std::nullopt, true);
             p.setPlayHead (&head);
             juce::Random sizes (17);
             juce::StringArray problems;
@@ -298,7 +285,7 @@ namespace
                 for (int block : { 1, 7, 64, 512, 4096, 0 })
                     for (bool withTempo : { true, false })
                     {
-                        head.bpm = withTempo ? std::optional<double> (97.0) : std::nullopt;
+                        head.setTempo (withTempo ? std::optional<double> (97.0) : std::nullopt);
                         const int prepared = block == 0 ? 1024 : block;
                         prepare (p, rate, prepared);
                         auto audio = noise (2, block == 1 ? 2000 : 20000, runs);

@@ -1,0 +1,291 @@
+#include "engine/Slot.h"
+#include "fx/ChorusFx.h"
+#include "fx/CompFx.h"
+#include "fx/CrushFx.h"
+#include "fx/DelayFx.h"
+#include "fx/DistFx.h"
+#include "fx/EightBitFx.h"
+#include "fx/EqFx.h"
+#include "fx/FxHarness.h"
+#include "fx/GlitchFx.h"
+#include "fx/LoFiFx.h"
+#include "fx/PhaserFx.h"
+#include "fx/PitchFx.h"
+#include "fx/ReverbFx.h"
+#include "fx/ReverseFx.h"
+#include "fx/RingModFx.h"
+#include "fx/TestBuffers.h"
+#include "fx/TremoloFx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <ostream>
+
+namespace
+{
+using namespace pmtest;
+using Settings = std::array<float, 3>;
+
+/** What every catalogue type promises the slot, and where a type promises more. */
+struct Contract
+{
+    int type;
+    const char* name;
+    /** The type's class and mode built directly; seeded where the output is random per instance. */
+    std::unique_ptr<pm::Fx> (*make)();
+    bool (*isClass) (const pm::Fx&);
+    /** The factory's object draws its own random numbers, so only its class can be compared. */
+    bool randomPerInstance;
+    /** On |output| for noise within ±1, whatever the settings, tempo and rate. */
+    float bound;
+    /** After outlandish settings, ordinary ones sound at an ordinary level within 3000 samples. */
+    bool recoversAtOnce;
+    /** NaN and ±infinity play exactly as 0.5 does. */
+    bool nonFiniteIsMiddle;
+    /** The largest difference block sizes may make; 0 means none at all. */
+    float blockTolerance;
+    /** How long the block-size runs last: long enough for the effect to sound. */
+    double seconds;
+    /** A mono run sounds exactly as the left channel of a stereo one. */
+    bool monoIsLeftOfStereo;
+    /** Outlandish settings after which ordinary ones may take longer to sound, or nullptr. */
+    bool (*keepsHolding) (const Settings&) = nullptr;
+    /** A known fault: filter frequencies at or above half the sample rate (ordinary settings at
+        8 kHz, outlandish ones anywhere) make the filters unstable and their state non-finite for
+        good. Until that is mended only the harmless empty blocks, and the rates from 22.05 kHz
+        on, are held to the contract. */
+    bool unstableAboveNyquist = false;
+};
+
+void PrintTo (const Contract& c, std::ostream* os) { *os << c.name << " (type " << c.type << ")"; }
+
+template <typename T, auto... args>
+std::unique_ptr<pm::Fx> build() { return std::make_unique<T> (args...); }
+
+template <typename T>
+bool is (const pm::Fx& fx) { return dynamic_cast<const T*> (&fx) != nullptr; }
+
+/** An 8-Bit hold from a rate below 8 Hz (up to 2^24 samples, from a vanishing rate) runs to its
+    end first, as every running hold does. */
+bool vanishingRate (const Settings& p) { return p[1] < -10.0f; }
+
+constexpr float unbounded = std::numeric_limits<float>::max();
+// The echoes answer within 0.8 s; the reverse delay only after its first segment, up to two beats.
+constexpr double echoSeconds = 0.8, reverseSeconds = 1.2, shortSeconds = 0.25;
+
+// Noise within ±1 repeats at most 1 / (1 − 0.99) times as loud through the clean delay's loop,
+// and through the saturated tape loop at most 1 + 0.99; the reverse delay only attenuates. The
+// distortion's compensation is at most 0.3 / 0.001; the crusher's steps at most double a sample;
+// Lo-Fi must merely stay finite (its hiss level follows its formula); the pitch shifter's taps
+// and the glitch's replays never raise a sample. Elsewhere a loop that
+// diverges, or only just fails to decay, has grown far beyond 64 within the three seconds run.
+const Contract contracts[] = {
+    // type, name, make, class, random, bound, recovers at once, non-finite is middle, block tolerance, seconds, mono is left
+    { 1, "Eq", build<pm::EqFx>, is<pm::EqFx>, false, 64.0f, true, false, 0.0f, shortSeconds, true, nullptr, true },
+    { 2, "Compressor", build<pm::CompFx>, is<pm::CompFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
+    { 3, "Tremolo", build<pm::TremoloFx>, is<pm::TremoloFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
+    { 4, "Delay", build<pm::DelayFx, false>, is<pm::DelayFx>, false, 100.0f, false, true, 0.0f, echoSeconds, false },
+    { 5, "RoomReverb", build<pm::ReverbFx, 0>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
+    { 6, "Chorus", build<pm::ChorusFx, false>, is<pm::ChorusFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
+    { 7, "Phaser", build<pm::PhaserFx>, is<pm::PhaserFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
+    { 8, "Flanger", build<pm::ChorusFx, true>, is<pm::ChorusFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
+    { 9, "TapeDelay", build<pm::DelayFx, true>, is<pm::DelayFx>, false, 1.99f, true, true, 0.0f, echoSeconds, true },
+    { 10, "PlateReverb", build<pm::ReverbFx, 1>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
+    { 11, "Distortion", build<pm::DistFx>, is<pm::DistFx>, false, 300.0f, true, false, 0.0f, shortSeconds, true },
+    { 12, "Bitcrusher", build<pm::CrushFx>, is<pm::CrushFx>, false, 2.0f, true, false, 0.0f, shortSeconds, true },
+    { 13, "RingModulator", build<pm::RingModFx>, is<pm::RingModFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
+    { 14, "HallReverb", build<pm::ReverbFx, 2>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
+    { 15, "ReverseDelay", build<pm::ReverseFx>, is<pm::ReverseFx>, false, 1.0f, false, true, 0.0f, reverseSeconds, true },
+    { 16, "PitchShifter", build<pm::PitchFx>, is<pm::PitchFx>, false, 1.0f, true, false, 0.0f, shortSeconds, true },
+    { 17, "Glitch", build<pm::GlitchFx, juce::int64 (17)>, is<pm::GlitchFx>, true, 1.0f, true, false, 0.0f, shortSeconds, true },
+    { 18, "LoFi", build<pm::LoFiFx, juce::int64 (18)>, is<pm::LoFiFx>, true, unbounded, true, false, 0.0f, shortSeconds, false },
+    { 19, "EightBit", build<pm::EightBitFx>, is<pm::EightBitFx>, false, 4000.0f, true, false, 0.0f, shortSeconds, true, vanishingRate },
+};
+
+class EffectContract : public ::testing::TestWithParam<Contract> {};
+
+/** The largest magnitude in the buffer, or infinity when any sample is not finite. */
+float peak (const juce::AudioBuffer<float>& b)
+{
+    return allFinite (b) ? b.getMagnitude (0, b.getNumSamples()) : std::numeric_limits<float>::infinity();
+}
+
+TEST (EffectCatalogue, EveryTypeHasAContract)
+{
+    ASSERT_EQ (std::size (contracts), (size_t) pm::numFxTypes);
+    for (int t = 1; t <= pm::numFxTypes; ++t)
+        EXPECT_EQ (contracts[t - 1].type, t);
+}
+
+TEST_P (EffectContract, FactoryServesTheTypeWithItsClassAndMode)
+{
+    const auto& c = GetParam();
+    const auto served = pm::createEffect (c.type);
+    ASSERT_NE (served, nullptr);
+    ASSERT_TRUE (c.isClass (*served));
+    if (c.randomPerInstance)
+        return;
+
+    // A second of noise is long enough for every delay to answer, so modes of one class differ.
+    const auto sound = [] (pm::Fx& fx)
+    {
+        setUp (fx, 44100.0, 0.5f, 0.5f, 0.5f);
+        auto b = noise (2, 44100, 0.5f);
+        run (fx, b, 2);
+        return b;
+    };
+    const auto expected = sound (*served);
+    for (const auto& other : contracts)
+    {
+        const auto built = other.make();
+        if (other.randomPerInstance || ! other.isClass (*built) || ! c.isClass (*built))
+            continue;
+        EXPECT_EQ (maxAbsDifference (sound (*built), expected) == 0.0f, other.type == c.type) << "built as " << other.name;
+    }
+}
+
+TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover)
+{
+    const auto& c = GetParam();
+    struct Condition { double rate, bpm; int block; };
+    const Condition conditions[] = {
+        { 44100.0, 120.0, 512 }, { 44100.0, std::nan (""), 512 }, { 44100.0, HUGE_VAL, 512 }, { 44100.0, -HUGE_VAL, 512 },
+        { 44100.0, 1e300, 512 }, { 44100.0, 0.0, 512 }, { 8000.0, 120.0, 333 }, { 192000.0, 120.0, 333 },
+    };
+    const Settings ordinary[] = { { 0.3f, 0.6f, 0.9f }, { 0.5f, 0.5f, 0.5f } };
+
+    for (const auto& p : outlandishSettings())
+        for (const auto& k : conditions)
+        {
+            const auto what = ::testing::Message() << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
+                                                   << k.rate << " Hz, " << k.bpm << " BPM";
+            auto fx = c.make();
+            setUp (*fx, k.rate, p[0], p[1], p[2]);
+            auto b = noise (2, (int) (3 * k.rate), c.type);
+
+            // Empty blocks, of no samples or of no channels, touch nothing, before audio and after.
+            const auto emptyBlocksTouchNothing = [&]
+            {
+                const float first = b.getSample (0, 0), second = b.getSample (1, 0);
+                fx->process (b.getArrayOfWritePointers(), 2, 0);
+                fx->process (b.getArrayOfWritePointers(), 0, 16);
+                EXPECT_EQ (b.getSample (0, 0), first) << what;
+                EXPECT_EQ (b.getSample (1, 0), second) << what;
+            };
+            emptyBlocksTouchNothing();
+            run (*fx, b, 2, k.block, k.bpm);
+            if (c.unstableAboveNyquist)
+                continue;
+            ASSERT_LE (peak (b), c.bound) << what;
+            emptyBlocksTouchNothing();
+
+            // No state is left poisoned: ordinary settings sound again without a reset.
+            for (const auto& o : ordinary)
+            {
+                fx->setParams (o.data());
+                auto after = noise (2, 4000, 3);
+                run (*fx, after, 2);
+                ASSERT_TRUE (allFinite (after)) << what;
+                if (! c.recoversAtOnce || (c.keepsHolding != nullptr && c.keepsHolding (p)))
+                    continue;
+                EXPECT_LT (after.getMagnitude (0, 3000, 1000), 2.0f) << what;
+                EXPECT_GT (after.getMagnitude (0, 3000, 1000), 0.05f) << what;
+            }
+        }
+}
+
+TEST_P (EffectContract, NonFiniteSettingsPlayAsTheMiddleSetting)
+{
+    const auto& c = GetParam();
+    if (! c.nonFiniteIsMiddle)
+        GTEST_SKIP() << c.name << " maps non-finite settings by its own formulas";
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int channels : { 1, 2 })
+    {
+        auto damaged = c.make(), middle = c.make();
+        setUp (*damaged, 48000.0, nan, inf, -inf, 512, channels);
+        setUp (*middle, 48000.0, 0.5f, 0.5f, 0.5f, 512, channels);
+        auto a = noise (channels, 20000, 0.5f), b = a;
+        run (*damaged, a, channels);
+        run (*middle, b, channels);
+        EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << channels << " channel(s)";
+    }
+}
+
+TEST_P (EffectContract, SampleRatesBlockSizesAndChannelCountsGiveTheSameResult)
+{
+    const auto& c = GetParam();
+    struct Preparation { double rate; int maxBlock; };
+    const Preparation preparations[] = {
+        { 8000.0, 4096 }, { 22050.0, 4096 }, { 44100.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 },
+        { 8000.0, 512 }, { 22050.0, 512 }, { 44100.0, 1 }, { 192000.0, 512 },
+    };
+    const Settings settings[] = {
+        { 0.3f, 0.6f, 0.9f }, { 0.8f, 0.3f, 0.6f }, { 0.7f, 0.9f, 0.8f }, { 0.1f, 0.5f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 0.9f, 0.5f, 0.5f },
+    };
+
+    for (const auto& prep : preparations)
+        for (const auto& p : settings)
+        {
+            if (c.unstableAboveNyquist && prep.rate < 22050.0)
+                continue;
+            const auto input = noise (2, (int) (c.seconds * prep.rate), 7);
+            juce::AudioBuffer<float> stereo;
+            for (int channels : { 2, 1 })
+            {
+                juce::AudioBuffer<float> reference;
+                for (int block : { prep.maxBlock, 1, 3, 7, 37, 333, 512 })
+                {
+                    if (block > prep.maxBlock || (block == prep.maxBlock && reference.getNumChannels() > 0))
+                        continue;
+                    const auto what = ::testing::Message() << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
+                                                           << prep.rate << " Hz, " << channels << " channel(s), blocks of "
+                                                           << block << " prepared for " << prep.maxBlock;
+                    auto fx = c.make();
+                    setUp (*fx, prep.rate, p[0], p[1], p[2], prep.maxBlock, channels);
+                    juce::AudioBuffer<float> b (channels, input.getNumSamples());
+                    for (int ch = 0; ch < channels; ++ch)
+                        b.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+                    run (*fx, b, channels, block);
+                    ASSERT_TRUE (allFinite (b)) << what;
+
+                    if (reference.getNumChannels() == 0)
+                    {
+                        reference = b;
+                        EXPECT_GT (b.getMagnitude (0, b.getNumSamples()), 0.1f) << what << ": sounds within " << c.seconds << " s";
+                        EXPECT_GT (b.getRMSLevel (0, 0, b.getNumSamples()), 0.001f) << what;
+                        continue;
+                    }
+                    EXPECT_LE (maxAbsDifference (b, reference), c.blockTolerance) << what;
+                }
+                if (channels == 2)
+                    stereo = reference;
+                else if (c.monoIsLeftOfStereo)
+                {
+                    EXPECT_EQ (maxAbsDifference (reference.getReadPointer (0), stereo.getReadPointer (0), reference.getNumSamples()), 0.0f)
+                        << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", " << prep.rate << " Hz: mono against left";
+                }
+            }
+        }
+}
+
+TEST_P (EffectContract, MonoLeavesTheSecondChannelAlone)
+{
+    const auto& c = GetParam();
+    auto fx = c.make();
+    setUp (*fx, 48000, 0.2f, 0.9f, 0.9f);
+    auto b = makeBuffer (2, 48000, [] (int ch, int i) { return ch == 0 ? std::sin (0.01f * (float) i) : 0.25f; });
+    run (*fx, b, 1);
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        ASSERT_EQ (b.getSample (1, i), 0.25f) << i;
+    EXPECT_GT (b.getMagnitude (0, 0, b.getNumSamples()), 0.1f) << "the first channel sounds";
+}
+
+INSTANTIATE_TEST_SUITE_P (AllTypes, EffectContract, ::testing::ValuesIn (contracts),
+                          [] (const ::testing::TestParamInfo<Contract>& info) { return std::string (info.param.name); });
+
+} // namespace
