@@ -1,5 +1,7 @@
 #include "fx/EqFx.h"
 
+#include "engine/SafeNumbers.h"
+
 #include <cmath>
 
 namespace pm
@@ -35,9 +37,11 @@ void EqFx::reset()
 
 void EqFx::setParams (const float* p)
 {
-    const float p0 = p[0], p1 = p[1], p2 = p[2];
+    // Non-finite settings act as the middle one, as for the compressor; finite ones beyond 0..1
+    // follow the formula up to ±60 dB, where the coefficients stay finite.
+    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    const float magnitude = 3.0f + 12.0f * std::abs (p2 - 0.5f);
+    const float magnitude = juce::jmin (60.0f, 3.0f + 12.0f * std::abs (p2 - 0.5f));
     const float g = p2 < 0.5f ? -magnitude : magnitude;
     const float A = std::sqrt (juce::jmax (1e-15f, decibelsToGain (g)));
 
@@ -52,9 +56,13 @@ void EqFx::setParams (const float* p)
         case Shape::highShelf: f = 2500.0f * std::pow (2.0f, 2.0f * p1); break;
     }
 
-    // A non-finite frequency (a document may hold any setting) would poison the filter state for
-    // good; such a setting falls back to the lower bound.
-    f = std::isfinite (f) ? juce::jmax (f, 2.0f) : 2.0f;
+    // At or above half the sample rate the biquad's poles leave the unit circle and its state
+    // turns non-finite for good (a 10 kHz shelf at an 8 kHz rate), and a few hertz at a high rate
+    // leave single precision too little room to keep them inside: the frequency stays between
+    // 20 Hz and just below half the rate, which every setting in 0..1 does at the usual rates.
+    // A non-finite one takes the lower bound.
+    const float highest = juce::jmax (20.0f, 0.49f * (float) sampleRate);
+    f = std::isfinite (f) ? juce::jlimit (20.0f, highest, f) : 20.0f;
 
     const float w = twoPi * f / (float) sampleRate;
     const float c = std::cos (w), s = std::sin (w);

@@ -53,11 +53,6 @@ struct Contract
     bool monoIsLeftOfStereo;
     /** Outlandish settings after which ordinary ones may take longer to sound, or nullptr. */
     bool (*keepsHolding) (const Settings&) = nullptr;
-    /** A known fault: filter frequencies at or above half the sample rate (ordinary settings at
-        8 kHz, outlandish ones anywhere) make the filters unstable and their state non-finite for
-        good. Until that is mended only the harmless empty blocks, and the rates from 22.05 kHz
-        on, are held to the contract. */
-    bool unstableAboveNyquist = false;
 };
 
 void PrintTo (const Contract& c, std::ostream* os) { *os << c.name << " (type " << c.type << ")"; }
@@ -84,7 +79,7 @@ constexpr double echoSeconds = 0.8, reverseSeconds = 1.2, shortSeconds = 0.25;
 // diverges, or only just fails to decay, has grown far beyond 64 within the three seconds run.
 const Contract contracts[] = {
     // type, name, make, class, random, bound, recovers at once, non-finite is middle, block tolerance, seconds, mono is left
-    { 1, "Eq", build<pm::EqFx>, is<pm::EqFx>, false, 64.0f, true, false, 0.0f, shortSeconds, true, nullptr, true },
+    { 1, "Eq", build<pm::EqFx>, is<pm::EqFx>, false, 2000.0f, true, true, 0.0f, shortSeconds, true },
     { 2, "Compressor", build<pm::CompFx>, is<pm::CompFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
     { 3, "Tremolo", build<pm::TremoloFx>, is<pm::TremoloFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
     { 4, "Delay", build<pm::DelayFx, false>, is<pm::DelayFx>, false, 100.0f, false, true, 0.0f, echoSeconds, false },
@@ -177,8 +172,6 @@ TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover
             };
             emptyBlocksTouchNothing();
             run (*fx, b, 2, k.block, k.bpm);
-            if (c.unstableAboveNyquist)
-                continue;
             ASSERT_LE (peak (b), c.bound) << what;
             emptyBlocksTouchNothing();
 
@@ -231,8 +224,6 @@ TEST_P (EffectContract, SampleRatesBlockSizesAndChannelCountsGiveTheSameResult)
     for (const auto& prep : preparations)
         for (const auto& p : settings)
         {
-            if (c.unstableAboveNyquist && prep.rate < 22050.0)
-                continue;
             const auto input = noise (2, (int) (c.seconds * prep.rate), 7);
             juce::AudioBuffer<float> stereo;
             for (int channels : { 2, 1 })
