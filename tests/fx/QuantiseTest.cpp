@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -48,5 +49,29 @@ TEST (RoundHalfAway, MatchesStdRoundAcrossEveryExponent)
         for (float x : { floatOf (b), -floatOf (b) })
             mismatches += bitsOf (pm::roundHalfAway (x)) != bitsOf (std::round (x));
     EXPECT_EQ (mismatches, 0);
+}
+
+TEST (QuantiseBlock, MatchesQuantiseSampleBySample)
+{
+    // Odd lengths leave a tail after the groups of four; the values reach past 2^23 once scaled
+    // and include halves, negative zero, infinities and NaN.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float scale : { 8.0f, 512.0f, 1.0e6f, 1.8446744e19f, 5.421011e-20f })
+        for (int length : { 1, 3, 4, 7, 64, 1001 })
+        {
+            std::vector<float> x ((size_t) length);
+            for (int i = 0; i < length; ++i)
+                x[(size_t) i] = (float) (i * 37 % 101 - 50) / 16.0f + (float) i * 1.0e-3f;
+            const float specials[] = { -0.0f, 0.5f / scale, -1.5f / scale, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 3.0e7f };
+            for (int i = 0; i < length && i < 7; ++i)
+                x[(size_t) (i * 5 % length)] = specials[i];
+
+            auto expected = x;
+            for (auto& v : expected)
+                v = pm::quantise (v, scale);
+            pm::quantiseBlock (x.data(), length, scale);
+            for (int i = 0; i < length; ++i)
+                EXPECT_EQ (bitsOf (x[(size_t) i]), bitsOf (expected[(size_t) i])) << "scale " << scale << " length " << length << " at " << i;
+        }
 }
 }
