@@ -115,10 +115,12 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     const auto limit = [longest] (float d) { return d >= 1.0f ? std::min (d, longest) : 1.0f; };
     const float fixedDelay = limit (base);
 
-    // Both lines have one length and are written in step, so they share every tap.
+    // The lines have one length and are normally written in step, so that they share their
+    // taps; only a change of channel count between blocks can set them apart.
     float* line[2] = { lines[0].samples.data(), lines[1].samples.data() };
     float state[2] = { tapeState[0], tapeState[1] };
-    int w = lines[0].writeIndex;
+    int w[2] = { lines[0].writeIndex, lines[1].writeIndex };
+    const bool inStep = count < 2 || w[0] == w[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -130,10 +132,10 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             delay = limit (base + m);
         }
 
-        const auto tap = DelayLine::tapAt (w, length, delay);
+        const auto tap = DelayLine::tapAt (w[0], length, delay);
         float out[2];
         for (int k = 0; k < count; ++k)
-            out[k] = DelayLine::readAt (line[k], tap);
+            out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay));
 
         for (int k = 0; k < count; ++k)
         {
@@ -144,16 +146,15 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 y = (s - y) * coeff + y;
                 s = std::tanh (1.2f * y);
             }
-            line[k][w] = s * gain + channels[k][i];
+            line[k][w[k]] = s * gain + channels[k][i];
             channels[k][i] = out[k];
+            w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
         }
-
-        w = w + 1 < length ? w + 1 : 0;
     }
 
     for (int k = 0; k < count; ++k)
     {
-        lines[(size_t) k].writeIndex = w;
+        lines[(size_t) k].writeIndex = w[k];
         tapeState[(size_t) k] = state[k];
     }
 }
