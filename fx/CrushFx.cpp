@@ -35,17 +35,33 @@ void CrushFx::process (float* const* channels, int numChannels, int numSamples)
     const int count = std::min (numChannels, 2);
 
     // One counter for both channels, advanced also without channels, so holds stay in step with
-    // time and span block boundaries.
-    for (int i = 0; i < numSamples; ++i)
+    // time and span block boundaries. The block is walked hold by hold: a new value where the
+    // counter is 0, then that value until it comes round again.
+    for (int i = 0; i < numSamples;)
     {
+        if (counter == 0 && holdLength == 1)
+        {
+            // A new value on every sample for the rest of the block.
+            for (int k = 0; k < count; ++k)
+            {
+                quantiseBlock (channels[k] + i, numSamples - i, scale);
+                held[k] = channels[k][numSamples - 1];
+            }
+            return;
+        }
+
         if (counter == 0)
             for (int k = 0; k < count; ++k)
                 held[k] = quantise (channels[k][i], scale);
 
+        // A hold shortened below the counter ends on the next sample.
+        const int toNext = std::max (1, holdLength - counter);
+        const int run = std::min (toNext, numSamples - i);
         for (int k = 0; k < count; ++k)
-            channels[k][i] = held[k];
+            std::fill_n (channels[k] + i, run, held[k]);
 
-        counter = counter + 1 < holdLength ? counter + 1 : 0;
+        counter = run == toNext ? 0 : counter + run;
+        i += run;
     }
 }
 

@@ -75,46 +75,87 @@ void DelayFx::process (float* const* channels, int numChannels, int numSamples)
         return;
 
     const int count = std::min (numChannels, 2);
+    if (count < 1)
+    {
+        // Nothing to echo, but the wow keeps its pace.
+        if (mode)
+            for (int i = 0; i < numSamples; ++i)
+                advanceWow (twoPi * wowHz / sampleRate);
+        return;
+    }
+
+    // The loop is chosen once per block: channel count, flavour and crossing are fixed within it.
+    if (mode)
+        count == 2 ? run<true, 2> (channels, numSamples) : run<true, 1> (channels, numSamples);
+    else if (count == 2)
+        pingPong ? run<false, 2, true> (channels, numSamples) : run<false, 2> (channels, numSamples);
+    else
+        run<false, 1> (channels, numSamples);
+}
+
+void DelayFx::advanceWow (double increment) noexcept
+{
+    wowPhase += increment;
+    if (wowPhase > twoPi)
+        wowPhase -= twoPi;
+}
+
+template <bool tape, int count, bool crossed>
+void DelayFx::run (float* const* channels, int numSamples) noexcept
+{
     const float base = toFloat (delayTime * sampleRate);
     const double wowIncrement = twoPi * wowHz / sampleRate;
     const double wowDepth = wowDepthSeconds * sampleRate;
-    const float longest = (float) lines[0].samples.size() - 2.0f;
-    const bool crossed = count == 2 && pingPong;
+    const int length = (int) lines[0].samples.size();
+    const float longest = (float) length - 2.0f;
+    const float gain = feedback, coeff = tone;
+
+    // Written so that a NaN time (no time at all) reads as the shortest one. Without wow the
+    // time holds for the whole block.
+    const auto limit = [longest] (float d) { return d >= 1.0f ? std::min (d, longest) : 1.0f; };
+    const float fixedDelay = limit (base);
+
+    // The lines have one length and are normally written in step, so that they share their
+    // taps; only a change of channel count between blocks can set them apart.
+    float* line[2] = { lines[0].samples.data(), lines[1].samples.data() };
+    float state[2] = { tapeState[0], tapeState[1] };
+    int w[2] = { lines[0].writeIndex, lines[1].writeIndex };
+    const bool inStep = count < 2 || w[0] == w[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float m = 0.0f;
-        if (mode)
+        float delay = fixedDelay;
+        if constexpr (tape)
         {
-            m = (float) (std::sin (wowPhase) * wowDepth);
-            wowPhase += wowIncrement;
-            if (wowPhase > twoPi)
-                wowPhase -= twoPi;
+            const float m = (float) (std::sin (wowPhase) * wowDepth);
+            advanceWow (wowIncrement);
+            delay = limit (base + m);
         }
 
-        if (count < 1)
-            continue;
-
-        // Written so that a NaN time (no time at all) reads as the shortest one.
-        const float d = base + m;
-        const float delay = d >= 1.0f ? std::min (d, longest) : 1.0f;
-
-        float out[2] {};
+        const auto tap = DelayLine::tapAt (w[0], length, delay);
+        float out[2];
         for (int k = 0; k < count; ++k)
-            out[k] = lines[(size_t) k].read (delay);
+            out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay));
 
         for (int k = 0; k < count; ++k)
         {
             float s = crossed ? out[1 - k] : out[k];
-            if (mode)
+            if constexpr (tape)
             {
-                auto& y = tapeState[(size_t) k];
-                y = (s - y) * tone + y;
+                auto& y = state[k];
+                y = (s - y) * coeff + y;
                 s = std::tanh (1.2f * y);
             }
-            lines[(size_t) k].write (s * feedback + channels[k][i]);
+            line[k][w[k]] = s * gain + channels[k][i];
             channels[k][i] = out[k];
+            w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
         }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        lines[(size_t) k].writeIndex = w[k];
+        tapeState[(size_t) k] = state[k];
     }
 }
 

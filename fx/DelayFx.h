@@ -24,6 +24,10 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
+    template <bool tape, int count, bool crossed = false>
+    void run (float* const* channels, int numSamples) noexcept;
+    void advanceWow (double increment) noexcept;
+
     bool mode;
     double sampleRate = 44100.0;
     std::array<DelayLine, 2> lines;

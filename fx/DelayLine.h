@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace pm
@@ -9,12 +10,50 @@ namespace pm
     length is set where the effect is prepared; reads and writes never allocate. */
 struct DelayLine
 {
+    /** Where a read lands: the two neighbouring samples and the weight of the later one. Lines of
+        one length that are written in step share their taps, so stereo effects find them once. */
+    struct Tap
+    {
+        int index, next;
+        float frac;
+    };
+
     std::vector<float> samples;
     int writeIndex = 0;
 
+    /** The tap `delay` samples behind `writeIndex` in a line of `length`, for delay in
+        1..length − 2. */
+    static Tap tapAt (int writeIndex, int length, float delay) noexcept
+    {
+        float r = (float) writeIndex - delay;
+        if (r < 0.0f)
+            r += (float) length;
+
+        // r may round up to exactly `length`; the fraction is taken before the index wraps so
+        // that it stays in 0..1.
+        const int whole = (int) r;
+        const float frac = r - (float) whole;
+        const int j = whole >= length ? whole - length : whole;
+        return { j, j + 1 < length ? j + 1 : 0, frac };
+    }
+
+    static float readAt (const float* line, Tap t) noexcept
+    {
+        return line[t.index] + (line[t.next] - line[t.index]) * t.frac;
+    }
+
     /** The value written `delay` samples ago, for delay in 1..size − 2. */
-    float read (float delay) const noexcept;
-    void write (float value) noexcept;
+    float read (float delay) const noexcept
+    {
+        return readAt (samples.data(), tapAt (writeIndex, (int) samples.size(), delay));
+    }
+
+    void write (float value) noexcept
+    {
+        samples[(std::size_t) writeIndex] = value;
+        if (++writeIndex >= (int) samples.size())
+            writeIndex = 0;
+    }
 
     /** Silences the line and rewinds it, keeping its length. */
     void clear() noexcept;

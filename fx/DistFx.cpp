@@ -44,15 +44,21 @@ namespace
         }
     }
 
-    template <typename Shape>
-    void shapeAndFilter (float* x, int numSamples, Shape shape, float drive, float outScale, float coeff, float& state) noexcept
+    /** Both channels advance in one loop: each sample's filter step waits on the one before,
+        and two independent chains side by side hide each other's latency. */
+    template <int count, typename Shape>
+    void shapeAndFilter (float* const* x, int numSamples, Shape shape, float drive, float outScale, float coeff, float* states) noexcept
     {
+        float state[2] = { states[0], states[count - 1] };
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float y = shape (x[i] * drive) * outScale;
-            state = (y - state) * coeff + state;
-            x[i] = state;
-        }
+            for (int k = 0; k < count; ++k)
+            {
+                const float y = shape (x[k][i] * drive) * outScale;
+                state[k] = (y - state[k]) * coeff + state[k];
+                x[k][i] = state[k];
+            }
+        for (int k = 0; k < count; ++k)
+            states[k] = state[k];
     }
 }
 
@@ -91,10 +97,12 @@ void DistFx::process (float* const* channels, int numChannels, int numSamples)
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    for (int k = 0; k < std::min (numChannels, 2); ++k)
-        withCurve (curve, [&] (auto shape) {
-            shapeAndFilter (channels[k], numSamples, shape, drive, outScale, toneCoeff, toneState[k]);
-        });
+    withCurve (curve, [&] (auto shape) {
+        if (numChannels == 1)
+            shapeAndFilter<1> (channels, numSamples, shape, drive, outScale, toneCoeff, toneState);
+        else
+            shapeAndFilter<2> (channels, numSamples, shape, drive, outScale, toneCoeff, toneState);
+    });
 }
 
 } // namespace pm

@@ -65,37 +65,46 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
 
     const int count = std::min (numChannels, 2);
 
+    // Locals: the compiler cannot know that the samples written are not these members, and
+    // would reload them after every store.
+    const float period = holdPeriod, d = drive, share = mix, steps = scale, coeff = lpCoeff;
+    float phase = holdPhase;
+    float h[2] = { held[0], held[1] }, y[2] = { lpState[0], lpState[1] };
+
     for (int i = 0; i < numSamples; ++i)
     {
-        if (holdPhase <= 0.0f)
+        if (phase <= 0.0f)
         {
             // A period below one sample takes a new value on every sample and would run the
             // countdown ever further below zero, so that a later, longer period would have to
             // climb back for minutes before it is heard. In every other case the countdown
             // never reaches −1, so the floor changes nothing there.
-            holdPhase = std::max (holdPhase + holdPeriod - 1.0f, -1.0f);
+            phase = std::max (phase + period - 1.0f, -1.0f);
 
             for (int k = 0; k < count; ++k)
             {
                 const float x = channels[k][i];
                 // A drive of zero is the shaper's limit: the straight line at half the slope.
-                const float shaped = n != 0.0f ? 0.5f * std::tanh (drive * x) / n : 0.5f * x;
-                const float w = (shaped - x) * mix + x;
-                held[k] = quantise (w, scale);
-                lpState[k] = (held[k] - lpState[k]) * lpCoeff + lpState[k];
-                channels[k][i] = lpState[k];
+                const float shaped = n != 0.0f ? 0.5f * std::tanh (d * x) / n : 0.5f * x;
+                const float w = (shaped - x) * share + x;
+                h[k] = quantise (w, steps);
             }
         }
         else
-        {
-            holdPhase -= 1.0f;
+            phase -= 1.0f;
 
-            for (int k = 0; k < count; ++k)
-            {
-                lpState[k] = (held[k] - lpState[k]) * lpCoeff + lpState[k];
-                channels[k][i] = lpState[k];
-            }
+        for (int k = 0; k < count; ++k)
+        {
+            y[k] = (h[k] - y[k]) * coeff + y[k];
+            channels[k][i] = y[k];
         }
+    }
+
+    holdPhase = phase;
+    for (int k = 0; k < count; ++k)
+    {
+        held[k] = h[k];
+        lpState[k] = y[k];
     }
 }
 

@@ -13,24 +13,6 @@ namespace pm
 namespace
 {
     constexpr float semis[] = { 12.0f, -12.0f, 7.0f, 5.0f, -5.0f };
-
-    float readInterpolated (const std::vector<float>& samples, int writeIndex, float delay) noexcept
-    {
-        const int length = (int) samples.size();
-        const float d = juce::jlimit (1.0f, (float) (length - 2), delay);
-
-        float position = (float) writeIndex - d;
-        if (position < 0.0f)
-            position += (float) length;
-
-        // Rounding can land a position just below the length on it; both indices wrap.
-        int i0 = (int) position;
-        const float frac = position - (float) i0;
-        if (i0 >= length)
-            i0 -= length;
-        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-        return samples[(size_t) i0] + (samples[(size_t) i1] - samples[(size_t) i0]) * frac;
-    }
 }
 
 PitchFx::~PitchFx() = default;
@@ -51,10 +33,7 @@ void PitchFx::prepare (double newSampleRate, int, int)
 void PitchFx::reset()
 {
     for (auto& line : lines)
-    {
-        std::fill (line.samples.begin(), line.samples.end(), 0.0f);
-        line.writeIndex = 0;
-    }
+        line.clear();
     phase = 0.0f;
 }
 
@@ -62,18 +41,6 @@ void PitchFx::setParams (const float* p)
 {
     const int index = clampToInt (5.0f * p[0], 0, 4);
     ratio = std::exp2 (semis[index] / 12.0f);
-}
-
-float PitchFx::writeAndRead (Line& line, float x, float delayA, float delayB, float weightA) noexcept
-{
-    const int length = (int) line.samples.size();
-    line.samples[(size_t) line.writeIndex] = x;
-    if (++line.writeIndex >= length)
-        line.writeIndex = 0;
-
-    const float tapA = readInterpolated (line.samples, line.writeIndex, delayA);
-    const float tapB = readInterpolated (line.samples, line.writeIndex, delayB);
-    return tapA * weightA + tapB * (1.0f - weightA);
 }
 
 void PitchFx::process (float* const* channels, int numChannels, int numSamples)
@@ -84,26 +51,51 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     const float step = (1.0f - ratio) / window;
     const int channelCount = juce::jmin (numChannels, 2);
 
+    // The lines have one length and are normally written in step, so that they share their
+    // taps; only a change of channel count between blocks can set them apart.
+    const int length = (int) lines[0].samples.size();
+    const float shortest = 1.0f, longest = (float) (length - 2);
+    float* line[2] = { lines[0].samples.data(), lines[1].samples.data() };
+    int w[2] = { lines[0].writeIndex, lines[1].writeIndex };
+    const bool inStep = channelCount < 2 || w[0] == w[1];
+    float ph = phase;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        phase += step;
-        if (phase > 1.0f)
-            phase -= 1.0f;
-        if (phase < 0.0f)
-            phase += 1.0f;
+        ph += step;
+        if (ph > 1.0f)
+            ph -= 1.0f;
+        if (ph < 0.0f)
+            ph += 1.0f;
 
-        float phase2 = phase + 0.5f;
+        float phase2 = ph + 0.5f;
         if (phase2 > 1.0f)
             phase2 -= 1.0f;
 
-        const float s = std::sin (juce::MathConstants<float>::pi * phase);
+        const float s = std::sin (juce::MathConstants<float>::pi * ph);
         const float weightA = s * s;
-        const float delayA = phase * window + 2.0f;
-        const float delayB = phase2 * window + 2.0f;
+        const float delayA = juce::jlimit (shortest, longest, ph * window + 2.0f);
+        const float delayB = juce::jlimit (shortest, longest, phase2 * window + 2.0f);
 
+        // Each input is written before the taps are read: a delay of 2 is the previous input.
+        DelayLine::Tap tapA {}, tapB {};
         for (int k = 0; k < channelCount; ++k)
-            channels[k][i] = writeAndRead (lines[k], channels[k][i], delayA, delayB, weightA);
+        {
+            line[k][w[k]] = channels[k][i];
+            w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
+
+            if (k == 0 || ! inStep)
+            {
+                tapA = DelayLine::tapAt (w[k], length, delayA);
+                tapB = DelayLine::tapAt (w[k], length, delayB);
+            }
+            channels[k][i] = DelayLine::readAt (line[k], tapA) * weightA + DelayLine::readAt (line[k], tapB) * (1.0f - weightA);
+        }
     }
+
+    phase = ph;
+    for (int k = 0; k < 2; ++k)
+        lines[k].writeIndex = w[k];
 }
 
 } // namespace pm

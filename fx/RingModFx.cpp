@@ -28,12 +28,16 @@ void RingModFx::setParams (const float* p)
 
 void RingModFx::process (float* const* channels, int numChannels, int numSamples)
 {
+    // A local copy: the compiler cannot know that the samples written are not the oscillator's
+    // phase, and would reload it after every store.
+    auto osc = carrier;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float s = carrier.nextSample();
+        const float s = osc.nextSample();
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] *= s;
     }
+    carrier = osc;
 }
 
 } // namespace pm

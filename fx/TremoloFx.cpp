@@ -41,16 +41,22 @@ void TremoloFx::process (float* const* channels, int numChannels, int numSamples
         return;
     }
 
+    // Locals: the compiler cannot know that the samples written are not these members, and
+    // would reload them after every store.
+    auto osc = lfo;
+    const float d = depth;
+    const bool opposite = stereo;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float e = 0.5f * lfo.nextSample() + 0.5f;
-        const float gain = 1.0f - depth * e;
-        const float otherGain = stereo ? 1.0f - depth * (1.0f - e) : gain;
+        const float e = 0.5f * osc.nextSample() + 0.5f;
+        const float gain = 1.0f - d * e;
+        const float otherGain = opposite ? 1.0f - d * (1.0f - e) : gain;
 
         channels[0][i] *= gain;
         for (int c = 1; c < numChannels; ++c)
             channels[c][i] *= otherGain;
     }
+    lfo = osc;
 }
 
 } // namespace pm

@@ -165,8 +165,12 @@ TEST (Golden, BlockSplitsNeverChangeTheOutput)
             continue;
         const auto base = k.dropLastCharacters (1);
         for (const auto& [other, otherHash] : table)
+        {
             if (juce::String (other).startsWith (base) && other != key)
+            {
                 EXPECT_EQ (hash, otherHash) << key << " against " << other;
+            }
+        }
     }
 }
 
