@@ -190,23 +190,29 @@ TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover
         }
 }
 
-TEST_P (EffectContract, NonFiniteSettingsPlayAsTheMiddleSetting)
+// Only some types play non-finite settings as the middle one; the others map them through their
+// own formulas, which their own tests and the any-setting contract cover.
+TEST (EffectContractNonFinite, SettingsPlayAsTheMiddleSettingWhereThatIsTheRule)
 {
-    const auto& c = GetParam();
-    if (! c.nonFiniteIsMiddle)
-        GTEST_SKIP() << c.name << " maps non-finite settings by its own formulas";
-
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    for (int channels : { 1, 2 })
+    int covered = 0;
+    for (const auto& c : contracts)
     {
-        auto damaged = c.make(), middle = c.make();
-        setUp (*damaged, 48000.0, nan, inf, -inf, 512, channels);
-        setUp (*middle, 48000.0, 0.5f, 0.5f, 0.5f, 512, channels);
-        auto a = noise (channels, 20000, 0.5f), b = a;
-        run (*damaged, a, channels);
-        run (*middle, b, channels);
-        EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << channels << " channel(s)";
+        if (! c.nonFiniteIsMiddle)
+            continue;
+        ++covered;
+        for (int channels : { 1, 2 })
+        {
+            auto damaged = c.make(), middle = c.make();
+            setUp (*damaged, 48000.0, nan, inf, -inf, 512, channels);
+            setUp (*middle, 48000.0, 0.5f, 0.5f, 0.5f, 512, channels);
+            auto a = noise (channels, 20000, 0.5f), b = a;
+            run (*damaged, a, channels);
+            run (*middle, b, channels);
+            EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << c.name << ", " << channels << " channel(s)";
+        }
     }
+    EXPECT_GT (covered, 0);
 }
 
 TEST_P (EffectContract, SampleRatesBlockSizesAndChannelCountsGiveTheSameResult)
