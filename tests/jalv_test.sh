@@ -16,8 +16,11 @@ done
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    # Clients first, the server last, each waited for, so that the server can unregister.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+        wait "${pids[i]}" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,6 +33,13 @@ wait_for_port() {
     done
     fail "port $1 never appeared"
 }
+
+# JACK keeps a registry of running servers in shared memory, and a server that died without
+# unregistering keeps its place: after a handful of those no server starts ("Too many servers
+# already active"). With no JACK server running at all, every entry is stale and is cleared.
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+    rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]* /dev/shm/jack_db-* 2>/dev/null
+fi
 
 export JACK_DEFAULT_SERVER="pelmora-test-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
