@@ -3,6 +3,7 @@
 #include "ui/PelmoraEditor.h"
 
 #include "ui/MachineGeometry.h"
+#include "ui/PathShadow.h"
 
 namespace
 {
@@ -181,7 +182,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     juce::Path capsule;
     capsule.addEllipse (left, top, side, side);
     if (! bypassed)
-        juce::DropShadow (theme.capsuleShadow, 36, {}).drawForPath (g, capsule);
+        pm::drawShadowForPath (g, juce::DropShadow (theme.capsuleShadow, 36, {}), capsule);
 
     const float satMul = 0.35f + 0.65f * mix, briMul = 0.7f + 0.3f * mix;
     const auto dim = [=] (juce::Colour c) {
