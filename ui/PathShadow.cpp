@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+// Machines with AVX2 take twice the pixels per instruction in the blur's inner loop.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define PM_WITH_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define PM_WITH_AVX2_CLONE
+#endif
+
 namespace pm
 {
 
@@ -25,14 +32,14 @@ namespace
     };
 
     /** out[i] = (a[i] + b[i] + c[i] + 1) / 3 for i in [begin, end). The sum is at most 766, and
-        for 16-bit values x / 3 is (x × 43691) >> 17 exactly: a form that compilers turn into a
-        16-bit multiply-high over a whole vector. */
-    void meanOfThree (std::uint16_t* out, const std::uint16_t* a, const std::uint16_t* b, const std::uint16_t* c, int begin, int end) noexcept
+        up to there x / 3 is (x × 21846) >> 16 exactly: a 16-bit multiply-high, which compilers
+        apply to a whole vector of pixels at once. */
+    PM_WITH_AVX2_CLONE void meanOfThree (std::uint16_t* out, const std::uint16_t* a, const std::uint16_t* b, const std::uint16_t* c, int begin, int end) noexcept
     {
         for (int i = begin; i < end; ++i)
         {
-            const auto sum = (std::uint16_t) (a[i] + b[i] + c[i] + 1);
-            out[i] = (std::uint16_t) (((std::uint32_t) sum * 43691u) >> 17);
+            const auto sum = (std::uint32_t) (std::uint16_t) (a[i] + b[i] + c[i] + 1);
+            out[i] = (std::uint16_t) ((sum * 21846u) >> 16);
         }
     }
 
@@ -46,14 +53,37 @@ namespace
     }
 
     /** A pass only changes pixels next to a non-zero one, so each pass widens the span it works
-        on by one pixel on each side, starting from the non-zero span. */
+        on by one pixel on each side. */
     juce::Range<int> widened (juce::Range<int> span, int limit) noexcept
     {
         return { std::max (0, span.getStart() - 1), std::min (limit, span.getEnd() + 1) };
     }
 
-    void blurRows (Plane& plane, Plane& scratch, int passes) noexcept
+    /** The longest run of one value within span. */
+    juce::Range<int> longestRun (const std::uint16_t* v, juce::Range<int> span) noexcept
     {
+        juce::Range<int> best;
+        for (int i = span.getStart(); i < span.getEnd();)
+        {
+            int j = i + 1;
+            while (j < span.getEnd() && v[j] == v[i]) ++j;
+            if (j - i > best.getLength())
+                best = { i, j };
+            i = j;
+        }
+        return best;
+    }
+
+    /** The 2 × radius passes along each row. A pass only changes pixels next to a non-zero one,
+        so the span worked on starts as the row's non-zero span and widens by one pixel a side
+        per pass. Inside a run of one value, (3v + 1) / 3 = v: a pass keeps the run, less one
+        pixel at each end, so from the second pass on the pixels inside it are already right in
+        the buffer being written (they were two passes ago, or in the row itself) and are
+        skipped. */
+    void blurRows (Plane& plane, int passes)
+    {
+        Plane scratch (plane.width, plane.height);
+
         for (int y = 0; y < plane.height; ++y)
         {
             auto* src = plane.row (y);
@@ -61,11 +91,21 @@ namespace
             auto span = nonZero (src, plane.width);
             if (span.isEmpty())
                 continue;
+            auto run = longestRun (src, span);
 
             for (int p = 0; p < passes; ++p)
             {
                 span = widened (span, plane.width);
-                meanOfThree (dst, src - 1, src, src + 1, span.getStart(), span.getEnd());
+                run = { run.getStart() + 1, std::max (run.getStart() + 1, run.getEnd() - 1) };
+                if (p == 0 || run.isEmpty())
+                {
+                    meanOfThree (dst, src - 1, src, src + 1, span.getStart(), span.getEnd());
+                }
+                else
+                {
+                    meanOfThree (dst, src - 1, src, src + 1, span.getStart(), run.getStart());
+                    meanOfThree (dst, src - 1, src, src + 1, run.getEnd(), span.getEnd());
+                }
                 std::swap (src, dst);
             }
             if (src != plane.row (y))
@@ -73,44 +113,37 @@ namespace
         }
     }
 
-    void blurColumns (Plane& plane, Plane& scratch, int passes) noexcept
+    /** Columns become rows, so that the column passes run on short rows that stay in cache. */
+    Plane transposed (Plane& plane)
     {
-        int first = 0, last = plane.height;
-        while (first < last && nonZero (plane.row (first), plane.width).isEmpty()) ++first;
-        while (last > first && nonZero (plane.row (last - 1), plane.width).isEmpty()) --last;
-        if (first == last)
-            return;
-
-        juce::Range<int> rows { first, last };
-        Plane* src = &plane;
-        Plane* dst = &scratch;
-        for (int p = 0; p < passes; ++p)
+        Plane result (plane.height, plane.width);
+        for (int y = 0; y < plane.height; ++y)
         {
-            rows = widened (rows, plane.height);
-            for (int y = rows.getStart(); y < rows.getEnd(); ++y)
-                meanOfThree (dst->row (y), src->row (y - 1), src->row (y), src->row (y + 1), 0, plane.width);
-            std::swap (src, dst);
+            const auto* row = plane.row (y);
+            for (int x = 0; x < plane.width; ++x)
+                result.row (x)[y] = row[x];
         }
-        if (src != &plane)
-            for (int y = rows.getStart(); y < rows.getEnd(); ++y)
-                std::copy (src->row (y), src->row (y) + plane.width, plane.row (y));
+        return result;
     }
 }
 
 void blurMask (juce::Image& mask, int radius)
 {
     const juce::Image::BitmapData bits (mask, juce::Image::BitmapData::readWrite);
-    const int w = bits.width, h = bits.height;
-    Plane plane (w, h), scratch (w, h);
+    Plane rows (bits.width, bits.height);
+    for (int y = 0; y < bits.height; ++y)
+        std::copy (bits.getLinePointer (y), bits.getLinePointer (y) + bits.width, rows.row (y));
 
-    for (int y = 0; y < h; ++y)
-        std::copy (bits.getLinePointer (y), bits.getLinePointer (y) + w, plane.row (y));
+    blurRows (rows, 2 * radius);
+    auto columns = transposed (rows);
+    blurRows (columns, 2 * radius);
 
-    blurRows (plane, scratch, 2 * radius);
-    blurColumns (plane, scratch, 2 * radius);
-
-    for (int y = 0; y < h; ++y)
-        std::transform (plane.row (y), plane.row (y) + w, bits.getLinePointer (y), [] (std::uint16_t v) { return (juce::uint8) v; });
+    for (int y = 0; y < bits.height; ++y)
+    {
+        auto* line = bits.getLinePointer (y);
+        for (int x = 0; x < bits.width; ++x)
+            line[x] = (juce::uint8) columns.row (x)[y];
+    }
 }
 
 void drawShadowForPath (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
