@@ -77,21 +77,28 @@ namespace
                                              { 24.0f, 5.0f, 3, true, 0x1f } };
         const auto& style = styles[tier - 1];
         const float rotation = style.turning ? 0.05f * t : 0.0f;
+        const size_t numColours = theme.rainbow ? pm::rainbowCols.size() : 1;
 
-        int k = 0;
-        for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
+        // Wedges of one colour and one place in their group never touch away from the centre,
+        // which the capsule covers, so one path per colour fills them as filling each alone
+        // would. Wedges side by side still go down in their own order: they share an edge.
+        for (int j = 0; j < style.wedges; ++j)
         {
-            for (int j = 0; j < style.wedges; ++j)
+            std::array<juce::Path, pm::rainbowCols.size()> wedges;
+
+            int k = 0;
+            for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
             {
                 const float a0 = ((float) j * style.width + s) * degrees + rotation;
                 const float a1 = a0 + style.width * degrees;
+                wedges[(size_t) (k + 2 * j) % numColours].addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
+            }
 
-                juce::Path wedge;
-                wedge.addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
-
-                const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) ((k + 2 * j) % 6)]) : theme.glow;
+            for (size_t c = 0; c < numColours; ++c)
+            {
+                const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[c]) : theme.glow;
                 g.setColour (colour.withAlpha (style.alpha));
-                g.fillPath (wedge);
+                g.fillPath (wedges[c]);
             }
         }
     }
