@@ -149,8 +149,16 @@ void PelmoraEditor::paint (juce::Graphics& g)
     const float mix = processorRef.apvts.getRawParameterValue ("mix")->load() * 0.01f;
     const bool bypassed = processorRef.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
 
-    g.fillAll (theme.background);
-    paintBackground (g, theme);
+    {
+        // The capsule paints its inside opaquely; the background under it would never show.
+        juce::Graphics::ScopedSaveState unclipped (g);
+        const float half = (machine::capsuleRadius - 2.0f) * 0.70710678f;
+        const auto core = juce::Rectangle<float> (2.0f * half, 2.0f * half)
+                              .withCentre ({ machine::centreX + animation.capsuleShake(), machine::centreY });
+        g.excludeClipRegion (core.getSmallestIntegerContainer().reduced (1));
+        g.fillAll (theme.background);
+        paintBackground (g, theme);
+    }
 
     g.setColour (theme.text);
     g.setFont (pm::uiFont (20.0f, true));
