@@ -12,10 +12,11 @@ constexpr double rate = 48000.0;
 constexpr double ticksPerSecond = 30.0;
 constexpr double tickMs = 1000.0 / ticksPerSecond;
 
-/** Fonts and components need JUCE's GUI side; it works without a display. */
+/** Fonts and components need JUCE's GUI side; it works without a display. It stays up until
+    the process ends: shut down by a static destructor, it would outlive JUCE's own statics. */
 void initialiseGui()
 {
-    static const juce::ScopedJuceInitialiser_GUI gui;
+    [[maybe_unused]] static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
 }
 
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p)
@@ -39,6 +40,16 @@ struct Window
     {
         editor.stopTimer();
         processor.prepareToPlay (rate, 512);
+
+        if (flashing)
+        {
+            // Half a second into a pull: the capsule flashes and the lever turns. The pull that
+            // this tick performs is drawn over below.
+            editor.mouseDown (pressAt (editor, pm::machine::knobCentre()));
+            nowMs += 500.0;
+            editor.timerCallback();
+        }
+
         for (int i = 0; i < 1000 && processor.pull.load() != tier; ++i)
             processor.roll();
         for (size_t i = 0; i < processor.slots.size(); ++i)
@@ -49,17 +60,7 @@ struct Window
         juce::MidiBuffer midi;
         for (int i = 0; i < 4; ++i)
             processor.processBlock (noise, midi);
-
-        if (flashing)
-        {
-            // Half a second into a pull: the capsule flashes and the lever turns. The pull itself
-            // redraws the chain, so the tier is put back afterwards.
-            editor.mouseDown (pressAt (editor, pm::machine::knobCentre()));
-            nowMs += 500.0;
-        }
         editor.timerCallback();
-        processor.pull = tier;
-        editor.layoutCards();
     }
 
     void nextFrame() { nowMs += tickMs; }
