@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace pmbench
 {
 
@@ -14,6 +16,15 @@ inline void reportAudioCost (benchmark::State& state, double frames, double samp
     state.counters["ns/frame"] = Counter (frames * 1e-9, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["xRT"] = Counter (seconds, Counter::kIsIterationInvariantRate);
     state.counters["%core"] = Counter (seconds / 100.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+/** Reports a run that does one step of a screen refresh per iteration (a painted frame, a timer
+    tick) as milliseconds per step and percent of one core at `perSecond` steps a second. */
+inline void reportRefreshCost (benchmark::State& state, double perSecond)
+{
+    using benchmark::Counter;
+    state.counters["ms/frame"] = Counter (1e-3, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["%core@" + std::to_string ((int) perSecond)] = Counter (1.0 / (100.0 * perSecond), Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
 } // namespace pmbench

@@ -3,6 +3,7 @@
 #include "ui/PelmoraEditor.h"
 
 #include "ui/MachineGeometry.h"
+#include "ui/PathShadow.h"
 
 namespace
 {
@@ -76,21 +77,28 @@ namespace
                                              { 24.0f, 5.0f, 3, true, 0x1f } };
         const auto& style = styles[tier - 1];
         const float rotation = style.turning ? 0.05f * t : 0.0f;
+        const size_t numColours = theme.rainbow ? pm::rainbowCols.size() : 1;
 
-        int k = 0;
-        for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
+        // Wedges of one colour and one place in their group never touch away from the centre,
+        // which the capsule covers, so one path per colour fills them as filling each alone
+        // would. Wedges side by side still go down in their own order: they share an edge.
+        for (int j = 0; j < style.wedges; ++j)
         {
-            for (int j = 0; j < style.wedges; ++j)
+            std::array<juce::Path, pm::rainbowCols.size()> wedges;
+
+            int k = 0;
+            for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
             {
                 const float a0 = ((float) j * style.width + s) * degrees + rotation;
                 const float a1 = a0 + style.width * degrees;
+                wedges[(size_t) (k + 2 * j) % numColours].addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
+            }
 
-                juce::Path wedge;
-                wedge.addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
-
-                const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) ((k + 2 * j) % 6)]) : theme.glow;
+            for (size_t c = 0; c < numColours; ++c)
+            {
+                const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[c]) : theme.glow;
                 g.setColour (colour.withAlpha (style.alpha));
-                g.fillPath (wedge);
+                g.fillPath (wedges[c]);
             }
         }
     }
@@ -141,8 +149,16 @@ void PelmoraEditor::paint (juce::Graphics& g)
     const float mix = processorRef.apvts.getRawParameterValue ("mix")->load() * 0.01f;
     const bool bypassed = processorRef.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
 
-    g.fillAll (theme.background);
-    paintBackground (g, theme);
+    {
+        // The capsule paints its inside opaquely; the background under it would never show.
+        juce::Graphics::ScopedSaveState unclipped (g);
+        const float half = (machine::capsuleRadius - 2.0f) * 0.70710678f;
+        const auto core = juce::Rectangle<float> (2.0f * half, 2.0f * half)
+                              .withCentre ({ machine::centreX + animation.capsuleShake(), machine::centreY });
+        g.excludeClipRegion (core.getSmallestIntegerContainer().reduced (1));
+        g.fillAll (theme.background);
+        paintBackground (g, theme);
+    }
 
     g.setColour (theme.text);
     g.setFont (pm::uiFont (20.0f, true));
@@ -181,7 +197,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     juce::Path capsule;
     capsule.addEllipse (left, top, side, side);
     if (! bypassed)
-        juce::DropShadow (theme.capsuleShadow, 36, {}).drawForPath (g, capsule);
+        pm::drawShadowForPath (g, juce::DropShadow (theme.capsuleShadow, 36, {}), capsule);
 
     const float satMul = 0.35f + 0.65f * mix, briMul = 0.7f + 0.3f * mix;
     const auto dim = [=] (juce::Colour c) {
