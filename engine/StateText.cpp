@@ -64,6 +64,40 @@ bool textToBool (const juce::String& text) noexcept
     return leadingInt (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
 }
 
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < numBytes;)
+    {
+        const unsigned c = s[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The number of continuation bytes and the allowed range of the first of them.
+        size_t extra = 0;
+        unsigned low = 0x80, high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf)      extra = 1;
+        else if (c == 0xe0)              { extra = 2; low = 0xa0; }    // no overlong forms
+        else if (c == 0xed)              { extra = 2; high = 0x9f; }   // no surrogates
+        else if (c >= 0xe1 && c <= 0xef) extra = 2;
+        else if (c == 0xf0)              { extra = 3; low = 0x90; }    // no overlong forms
+        else if (c >= 0xf1 && c <= 0xf3) extra = 3;
+        else if (c == 0xf4)              { extra = 3; high = 0x8f; }   // nothing above U+10FFFF
+        else return false;               // C0, C1, F5..FF and stray continuation bytes
+
+        if (i + extra >= numBytes || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xbf)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 namespace
 {
     /** JUCE's parser loops forever on a processing instruction followed by text inside an
@@ -114,7 +148,7 @@ std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
     const auto length = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 1);
     const auto end = std::find (text, text + length, '\0');
     const auto bytes = (int) (end - text);
-    if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, bytes))
+    if (bytes == 0 || ! isStrictUtf8 (text, (size_t) bytes))
         return {};
 
     return juce::parseXML (withoutInnerProcessingInstructions (juce::String::fromUTF8 (text, bytes)));

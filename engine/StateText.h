@@ -21,6 +21,11 @@ double leadingDouble (const juce::String& text) noexcept;
 /** var's boolean rule on a text: a non-zero leading integer, or "true" / "yes" in any case. */
 bool textToBool (const juce::String& text) noexcept;
 
+/** True when the bytes are well-formed UTF-8 as the standard defines it: no overlong forms (such
+    as C0 80 for a zero), no surrogates, nothing beyond U+10FFFF. JUCE's own check lets overlong
+    forms through, which its strings then measure and copy inconsistently. */
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept;
+
 /** Parses XML from raw bytes, or gives nothing when they are not valid UTF-8 or not XML. JUCE's
     parser assumes valid UTF-8 and reads past the end of text that is not, so a damaged state
     block or preset is refused before it reaches the parser. A UTF-8 byte order mark is allowed. */

@@ -248,6 +248,16 @@ TEST (State, DamagedTextIsRefusedBeforeParsing)
     EXPECT_EQ (host.saveState(), before);
 
     EXPECT_EQ (pm::parseXmlBytes ("<a>\xe2</a>", 8), nullptr);
+    EXPECT_EQ (pm::parseXmlBytes ("<a>\xc0\x80</a>", 9), nullptr);   // an overlong zero
+
+    struct Utf8Case { const char* bytes; bool valid; };
+    const Utf8Case utf8[] = {
+        { "plain", true }, { "\xc3\xa9", true }, { "\xe2\x80\xa6", true }, { "\xf0\x9f\x8e\xb2", true }, { "\xf4\x8f\xbf\xbf", true },
+        { "\xc0\x80", false }, { "\xc1\xbf", false }, { "\xe0\x80\x80", false }, { "\xed\xa0\x80", false },
+        { "\xf4\x90\x80\x80", false }, { "\xf8\x88\x80\x80\x80", false }, { "\x80", false }, { "\xe2\x80", false },
+    };
+    for (const auto& c : utf8)
+        EXPECT_EQ (pm::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
     EXPECT_EQ (pm::parseXmlBytes ("", 0), nullptr);
     const char bom[] = "\xef\xbb\xbf<Pelmora a=\"\xc3\xa9\"/>";
     auto withBom = pm::parseXmlBytes (bom, sizeof (bom) - 1);

@@ -90,7 +90,7 @@ std::optional<juce::StringArray> decodeArguments (int count, const char* const* 
     for (int i = 0; i < count; ++i)
     {
         const auto length = (int) std::strlen (arguments[i]);
-        if (! juce::CharPointer_UTF8::isValidString (arguments[i], length))
+        if (! pm::isStrictUtf8 (arguments[i], (size_t) length))
         {
             error = "argument " + juce::String (i + 1) + " is not valid UTF-8; rename the file or pass another name";
             return std::nullopt;
