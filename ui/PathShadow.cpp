@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-// Machines with AVX2 take twice the pixels per instruction in the blur's inner loop.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Machines with AVX2 take twice the pixels per instruction in the blur's inner loop. The choice is
+// made by an ifunc resolver at load time, which runs before a sanitizer's runtime is ready, so
+// sanitizer builds take the plain loop.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! PELMORA_SANITIZED
  #define PM_WITH_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define PM_WITH_AVX2_CLONE
