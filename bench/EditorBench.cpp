@@ -71,8 +71,9 @@ void label (benchmark::State& state, bool flashing)
     state.SetLabel ((juce::String (pm::tierLabel ((int) state.range (0))) + (flashing ? " flash" : "")).toStdString());
 }
 
-/** PelmoraEditor::paint alone: background, header, analyser ring, mix ring, capsule, handle. */
-void editorPaint (benchmark::State& state)
+/** Paints frames of a window of the benchmark's tier and flash with `paintFrame`. */
+template <typename PaintFrame>
+void timeFrames (benchmark::State& state, PaintFrame&& paintFrame)
 {
     initialiseGui();
     const bool flashing = state.range (1) != 0;
@@ -83,29 +84,23 @@ void editorPaint (benchmark::State& state)
     {
         window.nextFrame();
         juce::Graphics g (frame);
-        window.editor.paint (g);
+        paintFrame (window.editor, g);
     }
     label (state, flashing);
     pmbench::reportRefreshCost (state, ticksPerSecond);
+}
+
+/** PelmoraEditor::paint alone: background, header, analyser ring, mix ring, capsule, handle. */
+void editorPaint (benchmark::State& state)
+{
+    timeFrames (state, [] (PelmoraEditor& editor, juce::Graphics& g) { editor.paint (g); });
 }
 BENCHMARK (editorPaint)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "tier", "flash" })->Unit (benchmark::kMillisecond);
 
 /** The whole window as the host's repaint draws it: the editor with its cards and buttons. */
 void windowFrame (benchmark::State& state)
 {
-    initialiseGui();
-    const bool flashing = state.range (1) != 0;
-    Window window ((int) state.range (0), flashing);
-    juce::Image frame (juce::Image::ARGB, 760, 500, true, juce::SoftwareImageType());
-
-    for (auto _ : state)
-    {
-        window.nextFrame();
-        juce::Graphics g (frame);
-        window.editor.paintEntireComponent (g, true);
-    }
-    label (state, flashing);
-    pmbench::reportRefreshCost (state, ticksPerSecond);
+    timeFrames (state, [] (PelmoraEditor& editor, juce::Graphics& g) { editor.paintEntireComponent (g, true); });
 }
 BENCHMARK (windowFrame)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "tier", "flash" })->Unit (benchmark::kMillisecond);
 

@@ -29,6 +29,16 @@ void timeBlocks (benchmark::State& state, Process&& process)
     pmbench::reportAudioCost (state, block, rate);
 }
 
+/** Times a juce::dsp processor run in place over each block. */
+template <typename Processor>
+void timeInPlace (benchmark::State& state, Processor& processor)
+{
+    timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
+        juce::dsp::AudioBlock<float> audio (b);
+        processor.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    });
+}
+
 void wrapped (benchmark::State& state)
 {
     const int type = (int) state.range (0);
@@ -72,10 +82,7 @@ void bare (benchmark::State& state)
             comp.setRatio (4.0f);
             comp.setAttack (16.0f);
             comp.setRelease (155.0f);
-            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
-                juce::dsp::AudioBlock<float> audio (b);
-                comp.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            });
+            timeInPlace (state, comp);
             break;
         }
         case 5: case 10: case 14:
@@ -100,10 +107,7 @@ void bare (benchmark::State& state)
             phaser.setCentreFrequency (1000.0f);
             phaser.setFeedback (0.3f);
             phaser.setMix (0.5f);
-            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
-                juce::dsp::AudioBlock<float> audio (b);
-                phaser.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            });
+            timeInPlace (state, phaser);
             break;
         }
         default:
@@ -115,10 +119,7 @@ void bare (benchmark::State& state)
             chorus.setCentreDelay (type == 8 ? 3.0f : 15.0f);
             chorus.setFeedback (type == 8 ? 0.5f : 0.1f);
             chorus.setMix (0.5f);
-            timeBlocks (state, [&] (juce::AudioBuffer<float>& b) {
-                juce::dsp::AudioBlock<float> audio (b);
-                chorus.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            });
+            timeInPlace (state, chorus);
             break;
         }
     }

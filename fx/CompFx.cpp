@@ -36,7 +36,7 @@ void CompFx::setParams (const float* p)
     comp.setRelease (releaseMs);
 
     const float makeupDb = -0.5f * threshold * (1.0f - 1.0f / ratio);
-    makeup = makeupDb > -100.0f ? std::pow (10.0f, 0.05f * makeupDb) : 0.0f;
+    makeup = juce::Decibels::decibelsToGain (makeupDb);
 }
 
 void CompFx::process (float* const* channels, int numChannels, int numSamples)

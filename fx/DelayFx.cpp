@@ -35,7 +35,7 @@ void DelayFx::prepare (double newSampleRate, int, int)
     // Two seconds and a little headroom: far above the longest time plus wow.
     const auto length = (size_t) clampToInt (2.0 * sampleRate, 0, std::numeric_limits<int>::max() - 8) + 8;
     for (auto& line : lines)
-        line.samples.assign (length, 0.0f);
+        line.setLength (length);
 
     reset();
 }

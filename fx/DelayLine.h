@@ -55,6 +55,9 @@ struct DelayLine
             writeIndex = 0;
     }
 
+    /** Gives the line `length` silent samples; only where the effect is prepared. */
+    void setLength (std::size_t length) { samples.assign (length, 0.0f); }
+
     /** Silences the line and rewinds it, keeping its length. */
     void clear() noexcept;
 };

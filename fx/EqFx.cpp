@@ -10,11 +10,6 @@ namespace pm
 namespace
 {
     constexpr float twoPi = 6.283185307179586f;
-
-    float decibelsToGain (float dB) noexcept
-    {
-        return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
-    }
 }
 
 EqFx::~EqFx() = default;
@@ -43,7 +38,7 @@ void EqFx::setParams (const float* p)
 
     const float magnitude = juce::jmin (60.0f, 3.0f + 12.0f * std::abs (p2 - 0.5f));
     const float g = p2 < 0.5f ? -magnitude : magnitude;
-    const float A = std::sqrt (juce::jmax (1e-15f, decibelsToGain (g)));
+    const float A = std::sqrt (juce::jmax (1e-15f, juce::Decibels::decibelsToGain (g)));
 
     enum class Shape { lowShelf, peak, highShelf };
     const auto shape = p0 < 0.33f ? Shape::lowShelf : (p0 < 0.66f ? Shape::peak : Shape::highShelf);

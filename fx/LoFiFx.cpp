@@ -36,7 +36,7 @@ void LoFiFx::prepare (double newSampleRate, int, int)
     const int n = clampToInt (0.05 * sampleRate, 0, std::numeric_limits<int>::max());
     const auto length = (size_t) (n < 9 ? 8 : n);
     for (auto& line : wowBuf)
-        line.samples.assign (length, 0.0f);
+        line.setLength (length);
 
     reset();
 }

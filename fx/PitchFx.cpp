@@ -24,7 +24,7 @@ void PitchFx::prepare (double newSampleRate, int, int)
     const int length = n < 9 ? 8 : n;
 
     for (auto& line : lines)
-        line.samples.assign ((size_t) length, 0.0f);
+        line.setLength ((size_t) length);
 
     window = toFloat (0.05 * sampleRate);
     reset();
