@@ -438,21 +438,31 @@ namespace
             // Lo-Fi's hiss and crackle and Glitch's repeats come from generators seeded per
             // instance, so a chain that holds them never renders the same twice, not even on one
             // instance: then identity of the copy cannot be judged from its output.
-            const float againDiff = maxDifference (fromA, play (*a, input));
-            if (againDiff != 0.0f)
+            if (! repeatsItself (fromA, [&] { return play (*a, input); }))
                 report.note ("restored instance renders identical output",
-                             "not decidable: the pulled chain itself renders differently on every pass (largest difference "
-                                 + juce::String (againDiff) + "), as a chain with Lo-Fi's noise or Glitch's repeats does");
+                             "not decidable: the pulled chain itself renders differently from pass to pass, as a chain with "
+                             "Lo-Fi's noise or Glitch's repeats does");
             else
                 report.fail ("restored instance renders identical output", "largest difference " + juce::String (diff));
+        }
+
+        /** True when `render` gives `reference` again on each of several passes. */
+        static bool repeatsItself (const juce::AudioBuffer<float>& reference, const std::function<juce::AudioBuffer<float>()>& render)
+        {
+            for (int pass = 0; pass < 6; ++pass)
+                if (maxDifference (reference, render()) != 0.0f)
+                    return false;
+            return true;
         }
 
         void checkBlockSplitting()
         {
             // Each instance pulls its own chain. Once its ramps have settled, every prepare starts
             // it from the same state, so whole and randomly cut blocks must render the same. A
-            // chain that does not even repeat itself with whole blocks holds Lo-Fi, whose noise
-            // generator is seeded per instance; it is counted apart.
+            // chain that does not even repeat itself with whole blocks holds Lo-Fi or Glitch,
+            // whose generators are seeded per instance; it is counted apart. Glitch draws only
+            // once a slice, so two passes can agree by chance: a difference is a fault only if
+            // several more whole passes all agree.
             juce::Random r (8);
             juce::StringArray problems;
             int chains = 0, randomised = 0;
@@ -461,7 +471,7 @@ namespace
                 auto p = create();
                 if (p == nullptr)
                     continue;
-                const auto input = noise (2, 30000, n);
+                const auto input = noise (2, 96000, n);
                 const auto play = [&] (const std::function<int()>& sizes) {
                     auto audio = input;
                     prepare (*p, 48000.0, 512);
@@ -477,6 +487,11 @@ namespace
                     continue;
                 }
                 const float diff = maxDifference (x, play ([&] { return 1 + r.nextInt (512); }));
+                if (diff > 1e-6f && ! repeatsItself (x, [&] { return play (whole); }))
+                {
+                    ++randomised;
+                    continue;
+                }
                 if (diff > 1e-6f)
                     problems.add ("chain " + juce::String (n) + " differs by " + juce::String (diff));
                 ++chains;
