@@ -1,25 +1,41 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 namespace pm
 {
 
-/** One catalogue entry: display name and rarity tier (0 "N", 1 "R", 2 "SR", 3 "SSR"). */
+/** The effect types, numbered as state documents and hosts store them; `none` is an empty slot. */
+enum class FxType : int
+{
+    none,
+    eq, compressor, tremolo, delay, roomReverb, chorus, phaser, flanger, tapeDelay, plateReverb,
+    distortion, bitcrusher, ringModulator, hallReverb, reverseDelay, pitchShifter, glitch, loFi, eightBit
+};
+
+/** Effect types 1..numFxTypes are the catalogue's effects; 0 is an empty slot. */
+constexpr int numFxTypes = (int) FxType::eightBit;
+
+/** Rarity tiers, commonest first. */
+enum Tier : int { tierN, tierR, tierSR, tierSSR };
+constexpr int numTiers = tierSSR + 1;
+
+/** One catalogue entry: display name and rarity tier. */
 struct FxInfo
 {
     const char* name;
     int rarity;
 };
 
-/** Effect types 1..19 are the catalogue's effects; 0 is an empty slot. */
-constexpr int numFxTypes = 19;
-
-/** The catalogue entry of a type; the type is clamped to 0..19 first, so this never fails. */
+/** The catalogue entry of a type; the type is clamped to 0..numFxTypes first, so this never fails. */
 const FxInfo& info (int type) noexcept;
 
-/** The tier's label: "N", "R", "SR" or "SSR" (clamped to 0..3). */
+/** The tier's label: "N", "R", "SR" or "SSR" (clamped to the tiers). */
 const char* tierLabel (int tier) noexcept;
 
-/** True for the types that select an effect object (1..19). */
+/** True for the types that select an effect object. */
 constexpr bool isEffectType (int type) noexcept { return type >= 1 && type <= numFxTypes; }
 
 /**
@@ -39,5 +55,13 @@ public:
     virtual void setTempo (double /*bpm*/) {}
     virtual void process (float* const* channels, int numChannels, int numSamples) = 0;
 };
+
+/** What a seed does to an effect object: effects that draw random numbers (hiss, crackle, slice
+    choices) draw the same ones for the same seed; the others ignore it. */
+using NoiseSeed = std::optional<std::int64_t>;
+
+/** Creates the object that serves a type; nothing for types outside 1..numFxTypes. Without a
+    seed, effects that draw random numbers seed themselves randomly. */
+std::unique_ptr<Fx> createEffect (int type, NoiseSeed seed = std::nullopt);
 
 } // namespace pm

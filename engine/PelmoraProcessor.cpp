@@ -1,39 +1,12 @@
 #include "engine/PelmoraProcessor.h"
 
-#include "ui/PelmoraEditor.h"
+#include "engine/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    juce::String slotParamId (const char* prefix, int slot)
-    {
-        return juce::String (prefix) + juce::String (slot);
-    }
-
-    juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        const juce::NormalisableRange<float> percent (0.0f, 100.0f, 0.1f, 1.0f);
-
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", percent, 100.0f));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
-
-        for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
-        {
-            const auto name = "FX " + juce::String (i + 1);
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { slotParamId ("amt", i), 1 },
-                                                                     name + " Amount", percent, 50.0f));
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { slotParamId ("byp", i), 1 },
-                                                                    name + " Bypass", false));
-        }
-
-        return layout;
-    }
-
-    bool isOn (const std::atomic<float>* value) noexcept { return value->load() > 0.5f; }
-
     /** The global mix. Fully dry is taken as the dry sample itself, which is what the blend gives
         for every finite signal, so an infinite input stays infinite (and then limited) instead of
         turning into NaN through inf − inf. */
@@ -52,19 +25,17 @@ namespace
 }
 
 PelmoraProcessor::PelmoraProcessor (std::optional<juce::int64> pullSeed)
+    : PelmoraProcessor (pullSeed, juce::AudioProcessorValueTreeState::ParameterLayout())
+{
+}
+
+PelmoraProcessor::PelmoraProcessor (std::optional<juce::int64> pullSeed, juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Pelmora", createLayout())
+      parameters (layout),
+      apvts (*this, nullptr, pm::stateRootTag, std::move (layout))
 {
-    mixParam = apvts.getRawParameterValue ("mix");
-    bypassParam = apvts.getRawParameterValue ("bypass");
-    for (int i = 0; i < numSlots; ++i)
-    {
-        amtParams[(size_t) i] = apvts.getRawParameterValue (slotParamId ("amt", i));
-        bypParams[(size_t) i] = apvts.getRawParameterValue (slotParamId ("byp", i));
-    }
-
     if (pullSeed)
         rng.setSeed (*pullSeed);
     else
@@ -84,7 +55,7 @@ bool PelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 float PelmoraProcessor::targetMix() const noexcept
 {
-    return isOn (bypassParam) ? 0.0f : mixParam->load() * 0.01f;
+    return pm::isOn (parameters.bypass) ? 0.0f : pm::asFactor (parameters.mix);
 }
 
 void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -202,7 +173,8 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         for (size_t i = 0; i < slots.size(); ++i)
         {
-            const float amount = isOn (bypParams[i]) ? 0.0f : amtParams[i]->load() * 0.01f;
+            const auto& param = parameters.slots[i];
+            const float amount = pm::isOn (param.bypass) ? 0.0f : pm::asFactor (param.amount);
             slots[i].process (chain, slotChannels, n, amount, bpm);
         }
 
@@ -212,17 +184,8 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
 }
 
-juce::AudioProcessorEditor* PelmoraProcessor::createEditor()
-{
-    return new PelmoraEditor (*this);
-}
-
 void PelmoraProcessor::toggleParam (const juce::String& id)
 {
-    if (auto* param = apvts.getParameter (id))
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->getValue() > 0.5f ? 0.0f : 1.0f);
-        param->endChangeGesture();
-    }
+    if (auto* param = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (id)))
+        pm::toggleInGesture (*param);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Parameters.h"
 #include "engine/Slot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,7 @@
 class PelmoraProcessor : public juce::AudioProcessor
 {
 public:
-    static constexpr int numSlots = 4;
+    static constexpr int numSlots = pm::numSlots;
     static constexpr int scopeSize = 8192;
 
     /** Seeds the pull's generator from the system, as a plug-in instance must; tools and tests
@@ -64,6 +65,8 @@ public:
     /** Reseeds the pull's generator, so that tools and tests can reproduce a chain. */
     void setPullSeed (juce::int64 seed) { rng.setSeed (seed); }
 
+    /** Declared before the tree: they are created first, and the tree then takes them over. */
+    const pm::ParameterReferences parameters;
     juce::AudioProcessorValueTreeState apvts;
     std::array<pm::Slot, numSlots> slots;
     std::atomic<int> pull { 0 };
@@ -72,10 +75,8 @@ public:
     std::array<float, scopeSize> scopeBuffer {};
 
 private:
-    std::atomic<float>* mixParam = nullptr;
-    std::atomic<float>* bypassParam = nullptr;
-    std::array<std::atomic<float>*, numSlots> amtParams {};
-    std::array<std::atomic<float>*, numSlots> bypParams {};
+    PelmoraProcessor (std::optional<juce::int64> pullSeed, juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     int blockSize = 512;

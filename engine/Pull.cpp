@@ -1,38 +1,56 @@
 #include "engine/PelmoraProcessor.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
-    constexpr int tierCount = 4;
+    constexpr int numTiers = 4;
+    enum Tier { tierN, tierR, tierSR, tierSSR };
+
+    /** A pull's tier from one uniform draw: SSR below the first cut-off, then SR, R, else N
+        (odds SSR 10 %, SR 15 %, R 30 %, N 45 %). */
+    constexpr float ssrBelow = 0.1f, srBelow = 0.25f, rBelow = 0.55f;
+
+    /** How many slots a pull of each tier fills. */
+    constexpr int filledSlots[numTiers] = { 2, 3, 4, 4 };
+
+    /** The odds of each rarity for the effects placed after the first of the pull's own tier, as
+        weights, and their running sums, which are the draw's scale once truncated at the tier. */
+    constexpr std::array<float, numTiers> rarityWeights { 50.0f, 30.0f, 15.0f, 5.0f };
+    constexpr auto weightSums = [] {
+        std::array<float, numTiers> sums {};
+        float sum = 0.0f;
+        for (size_t k = 0; k < sums.size(); ++k)
+            sums[k] = sum += rarityWeights[k];
+        return sums;
+    }();
+
+    /** A newly filled slot's amount, in percent: lowest plus a uniform share of the span. */
+    constexpr float amountLowest = 35.0f, amountSpan = 50.0f;
 
     int drawTier (float u) noexcept
     {
-        if (u < 0.1f)  return 3;
-        if (u < 0.25f) return 2;
-        if (u < 0.55f) return 1;
-        return 0;
+        if (u < ssrBelow) return tierSSR;
+        if (u < srBelow)  return tierSR;
+        if (u < rBelow)   return tierR;
+        return tierN;
     }
 
-    /** Maps a weighted draw x in [0, scale) onto a rarity, N 50, R 30, SR 15, SSR 5. */
+    /** Maps a weighted draw x in [0, weightSums[tier]) onto a rarity no rarer than the tier. */
     int weightedRarity (float x, int tier) noexcept
     {
         int r = tier;
-        if (x < 50.0f)             r = 0;
-        else if (x - 50.0f < 30.0f) r = 1;
-        else if (x - 80.0f < 15.0f) r = 2;
-        else if (x - 95.0f < 5.0f)  r = 3;
-        return std::min (r, tier);
-    }
-
-    void setPlainValue (juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float value)
-    {
-        if (auto* param = apvts.getParameter (id))
+        for (int k = 0; k < numTiers; ++k)
         {
-            param->beginChangeGesture();
-            param->setValueNotifyingHost (param->convertTo0to1 (value));
-            param->endChangeGesture();
+            const float below = k == 0 ? 0.0f : weightSums[(size_t) k - 1];
+            if (x - below < rarityWeights[(size_t) k])
+            {
+                r = k;
+                break;
+            }
         }
+        return std::min (r, tier);
     }
 }
 
@@ -40,9 +58,6 @@ void PelmoraProcessor::roll()
 {
     if (glock.load())
         return;
-
-    static constexpr int counts[tierCount] = { 2, 3, 4, 4 };
-    static constexpr float scales[tierCount] = { 50.0f, 80.0f, 95.0f, 100.0f };
 
     const int tier = drawTier (rng.nextFloat());
 
@@ -58,7 +73,7 @@ void PelmoraProcessor::roll()
         }
     }
 
-    int remaining = std::max (0, counts[tier] - lockedFilled);
+    int remaining = std::max (0, filledSlots[tier] - lockedFilled);
     bool gotTier = false;
 
     for (int i = 0; i < numSlots; ++i)
@@ -70,7 +85,7 @@ void PelmoraProcessor::roll()
         int v = 0;
         if (remaining > 0)
         {
-            int r = gotTier ? weightedRarity (rng.nextFloat() * scales[tier], tier) : tier;
+            int r = gotTier ? weightedRarity (rng.nextFloat() * weightSums[(size_t) tier], tier) : tier;
 
             for (;; --r)
             {
@@ -104,8 +119,9 @@ void PelmoraProcessor::roll()
 
         if (v != 0)
         {
-            setPlainValue (apvts, "amt" + juce::String (i), rng.nextFloat() * 50.0f + 35.0f);
-            setPlainValue (apvts, "byp" + juce::String (i), 0.0f);
+            auto& param = parameters.slots[(size_t) i];
+            pm::setInGesture (param.amount, param.amount.convertTo0to1 (rng.nextFloat() * amountSpan + amountLowest));
+            pm::setInGesture (param.bypass, 0.0f);
         }
     }
 

@@ -39,13 +39,13 @@ public:
         prepared block size); amount is the target in 0..1, bpm the host tempo. */
     void process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept;
 
-    /** Replaces the effect object of a type (1..19); used to host custom or probing effects.
+    /** Replaces the effect object of an effect type; used to host custom or probing effects.
         Must not be called while the slot processes; the new object is prepared on the next
         prepare(). */
     void setEffect (int effectType, std::unique_ptr<Fx> effect);
 
 private:
-    std::array<std::unique_ptr<Fx>, 20> fx;
+    std::array<std::unique_ptr<Fx>, numFxTypes + 1> fx;   // indexed by type; entry 0 stays empty
     int activeType = 0;
     int fadingType = 0;
     int appliedVersion = -1;
@@ -61,8 +61,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Slot)
     JUCE_DECLARE_NON_MOVEABLE (Slot)
 };
-
-/** Creates the effect object that serves a catalogue type (1..19); nothing for other types. */
-std::unique_ptr<Fx> createEffect (int effectType);
 
 } // namespace pm

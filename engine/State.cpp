@@ -1,6 +1,7 @@
 #include "engine/PelmoraProcessor.h"
 
 #include "engine/SafeNumbers.h"
+#include "engine/StateDocument.h"
 #include "engine/StateText.h"
 
 #include <algorithm>
@@ -107,8 +108,7 @@ void PelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // JUCE's XML envelope: magic number, text length, text. Read here rather than with
     // getXmlFromBinary, which hands damaged text to the parser unchecked.
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != pm::stateEnvelopeMagic)
         return;
 
     const auto storedLength = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

@@ -13,8 +13,7 @@ namespace
 {
     bool isBypassed (PelmoraProcessor& processor, int index)
     {
-        const auto* raw = processor.apvts.getRawParameterValue (bypassParamId (index));
-        return raw != nullptr && raw->load() > 0.5f;
+        return isOn (processor.parameters.slots[(size_t) index].bypass);
     }
 
     bool isFilled (PelmoraProcessor& processor, int index)
@@ -22,14 +21,9 @@ namespace
         return processor.slots[(size_t) index].type.load() != 0;
     }
 
-    void setBypass (PelmoraProcessor& processor, int index, float value)
+    void setBypass (PelmoraProcessor& processor, int index, bool bypassed)
     {
-        if (auto* param = processor.apvts.getParameter (bypassParamId (index)))
-        {
-            param->beginChangeGesture();
-            param->setValueNotifyingHost (param->convertTo0to1 (value));
-            param->endChangeGesture();
-        }
+        setInGesture (processor.parameters.slots[(size_t) index].bypass, bypassed ? 1.0f : 0.0f);
     }
 
     bool isSoloed (PelmoraProcessor& processor, int index)
@@ -50,9 +44,6 @@ namespace
     }
 }
 
-juce::String amountParamId (int index) { return "amt" + juce::String (index); }
-juce::String bypassParamId (int index) { return "byp" + juce::String (index); }
-
 float CardState::accentMix() const noexcept
 {
     return amount >= 0.0f ? 0.25f + 0.75f * std::min (amount, 1.0f) : 0.25f;
@@ -64,8 +55,7 @@ CardState readCardState (PelmoraProcessor& processor, int index)
     CardState s;
     s.type = slot.type.load();
     s.tier = info (s.type).rarity;
-    if (const auto* amount = processor.apvts.getRawParameterValue (amountParamId (index)))
-        s.amount = amount->load() * 0.01f;
+    s.amount = asFactor (processor.parameters.slots[(size_t) index].amount);
     s.bypassed = isBypassed (processor, index);
     s.locked = slot.locked.load();
     s.soloed = isSoloed (processor, index);
@@ -86,7 +76,7 @@ void toggleSolo (PelmoraProcessor& processor, int index)
     const bool unsolo = isSoloed (processor, index);
     for (int k = 0; k < PelmoraProcessor::numSlots; ++k)
         if (isFilled (processor, k))
-            setBypass (processor, k, (unsolo || k == index) ? 0.0f : 1.0f);
+            setBypass (processor, k, ! unsolo && k != index);
 }
 
 } // namespace pm

@@ -34,8 +34,4 @@ juce::String amountReadout (float amount);
     each bypass is set in its own gesture, even when it already has that value. */
 void toggleSolo (PelmoraProcessor& processor, int index);
 
-/** The parameter IDs of a slot: "amt" or "byp" followed by its index. */
-juce::String amountParamId (int index);
-juce::String bypassParamId (int index);
-
 } // namespace pm

@@ -20,8 +20,8 @@ namespace
 EffectCard::EffectCard (PelmoraProcessor& p, int slotIndex, PelmoraEditor& owner)
     : processor (p), editor (owner), index (slotIndex)
 {
-    if (auto* param = processor.apvts.getParameter (pm::amountParamId (index)))
-        amountAttachment = std::make_unique<juce::SliderParameterAttachment> (*param, amountSlider, processor.apvts.undoManager);
+    amountAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.parameters.slots[(size_t) index].amount,
+                                                                          amountSlider, processor.apvts.undoManager);
 
     amountSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     amountSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -57,7 +57,7 @@ void EffectCard::mouseDown (const juce::MouseEvent& e)
         if (e.mods.isAltDown())
             pm::toggleSolo (processor, index);
         else
-            processor.toggleParam (pm::bypassParamId (index));
+            pm::toggleInGesture (processor.parameters.slots[(size_t) index].bypass);
     }
 
     repaint();

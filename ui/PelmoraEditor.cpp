@@ -37,13 +37,6 @@ PelmoraEditor::~PelmoraEditor()
     stopTimer();
 }
 
-juce::RangedAudioParameter& PelmoraEditor::mixParameter() const
-{
-    auto* param = processorRef.apvts.getParameter ("mix");
-    jassert (param != nullptr);
-    return *param;
-}
-
 void PelmoraEditor::resized()
 {
     lockButton.setBounds (690, 94, 48, 48);
@@ -83,7 +76,7 @@ void PelmoraEditor::mouseDown (const juce::MouseEvent& e)
                 animation.start (now());
             break;
         case Area::capsule:
-            processorRef.toggleParam ("bypass");
+            pm::toggleInGesture (processorRef.parameters.bypass);
             break;
         case Area::ring:
             draggingMix = true;
@@ -122,9 +115,7 @@ void PelmoraEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
         return;
 
     auto& mix = mixParameter();
-    mix.beginChangeGesture();
-    mix.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * 0.1f));
-    mix.endChangeGesture();
+    pm::setInGesture (mix, juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * 0.1f));
 }
 
 void PelmoraEditor::timerCallback()

@@ -76,7 +76,8 @@ private:
     /** Opens the preset menu anchored to the preset button. */
     void showPresetMenu();
 
-    juce::RangedAudioParameter& mixParameter() const;
+    /** The mix parameter as the ring edits it: normalised. */
+    juce::RangedAudioParameter& mixParameter() const noexcept { return processorRef.parameters.mix; }
     void setMixFromPointer (juce::Point<float> p);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraEditor)

@@ -146,8 +146,8 @@ namespace
 void PelmoraEditor::paint (juce::Graphics& g)
 {
     const auto theme = this->theme();
-    const float mix = processorRef.apvts.getRawParameterValue ("mix")->load() * 0.01f;
-    const bool bypassed = processorRef.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const float mix = pm::asFactor (processorRef.parameters.mix);
+    const bool bypassed = pm::isOn (processorRef.parameters.bypass);
 
     {
         // The capsule paints its inside opaquely; the background under it would never show.

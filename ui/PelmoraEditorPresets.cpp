@@ -1,6 +1,6 @@
 #include "ui/PelmoraEditor.h"
 
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 namespace
 {

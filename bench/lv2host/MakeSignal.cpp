@@ -1,6 +1,6 @@
 // Writes the benchmark input: the render tool's demo phrase at 48 kHz, stereo, as 32-bit float WAV.
 
-#include "render/DemoSignal.h"
+#include "tools/render/DemoSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

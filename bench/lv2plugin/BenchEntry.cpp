@@ -1,5 +1,5 @@
 // Entry point of the benchmark build of the plug-in. It differs from the shipped one in one way:
-// PELMORA_BENCH_TYPE=N (0..19) in the environment replaces the random first chain with type N
+// PELMORA_BENCH_TYPE=N (0 up to the last effect type) in the environment replaces the random first chain with type N
 // alone in slot 0 at full amount and settings of 0.5, so that a plain LV2 host, which has no way
 // to pick a chain, can measure one effect type at a time. N = 0 measures the empty chain.
 
@@ -18,15 +18,14 @@ namespace
             return std::nullopt;
         char* end = nullptr;
         const long type = std::strtol (text, &end, 10);
-        if (*end != '\0' || type < 0 || type > 19)
+        if (*end != '\0' || type < 0 || type > pm::numFxTypes)
             return std::nullopt;
         return (int) type;
     }
 
-    void setPlain (PelmoraProcessor& processor, const char* id, float plainValue)
+    void setPlain (juce::RangedAudioParameter& param, float plainValue)
     {
-        if (auto* param = processor.apvts.getParameter (id))
-            param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+        param.setValueNotifyingHost (param.convertTo0to1 (plainValue));
     }
 
     void applyBenchType (PelmoraProcessor& processor, int type)
@@ -34,11 +33,11 @@ namespace
         for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
         {
             processor.slots[(size_t) i].publish (i == 0 ? type : 0, 0.5f, 0.5f, 0.5f);
-            setPlain (processor, ("byp" + std::to_string (i)).c_str(), 0.0f);
+            setPlain (processor.parameters.slots[(size_t) i].bypass, 0.0f);
         }
-        setPlain (processor, "amt0", 100.0f);
-        setPlain (processor, "mix", 100.0f);
-        setPlain (processor, "bypass", 0.0f);
+        setPlain (processor.parameters.slots[0].amount, 100.0f);
+        setPlain (processor.parameters.mix, 100.0f);
+        setPlain (processor.parameters.bypass, 0.0f);
     }
 }
 

@@ -1,7 +1,7 @@
 // A preset file of any content, read from disk as the preset menu and the render tool do.
-#include "FuzzHost.h"
+#include "tests/fuzz/FuzzHost.h"
 
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

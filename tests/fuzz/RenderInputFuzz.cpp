@@ -1,7 +1,7 @@
 // The render tool's input handling: its command line (one argument per line, up to a 0xff
 // byte) and the audio file it opens (the bytes after it), which may hold anything.
-#include "render/AudioFiles.h"
-#include "render/RenderOptions.h"
+#include "tools/render/AudioFiles.h"
+#include "tools/render/RenderOptions.h"
 
 #include <string>
 #include <vector>

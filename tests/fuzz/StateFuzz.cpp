@@ -1,5 +1,5 @@
 // The host's state call: any bytes may arrive as a saved project.
-#include "FuzzHost.h"
+#include "tests/fuzz/FuzzHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // A state document of any content, as text: parsed the way state blocks and presets are, then
 // applied.
-#include "FuzzHost.h"
+#include "tests/fuzz/FuzzHost.h"
 
 #include "engine/StateText.h"
 

@@ -1,5 +1,5 @@
 #include "fx/ChorusFx.h"
-#include "support/Signals.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fx/DelayFx.h"
-#include "fx/FxHarness.h"
+#include "tests/fx/FxHarness.h"
 
 #include <gtest/gtest.h>
 

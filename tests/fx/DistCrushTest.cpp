@@ -1,6 +1,6 @@
 #include "fx/CrushFx.h"
 #include "fx/DistFx.h"
-#include "fx/FxHarness.h"
+#include "tests/fx/FxHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,25 +1,13 @@
-#include "engine/Slot.h"
-#include "fx/ChorusFx.h"
-#include "fx/CompFx.h"
-#include "fx/CrushFx.h"
-#include "fx/DelayFx.h"
-#include "fx/DistFx.h"
-#include "fx/EightBitFx.h"
-#include "fx/EqFx.h"
-#include "fx/FxHarness.h"
-#include "fx/GlitchFx.h"
-#include "fx/LoFiFx.h"
-#include "fx/PhaserFx.h"
-#include "fx/PitchFx.h"
-#include "fx/ReverbFx.h"
-#include "fx/ReverseFx.h"
-#include "fx/RingModFx.h"
-#include "fx/TestBuffers.h"
-#include "fx/TremoloFx.h"
+#include "fx/EffectTable.h"
+#include "tests/fx/FxHarness.h"
+#include "tests/fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -32,36 +20,34 @@ using Settings = std::array<float, 3>;
 /** What every catalogue type promises the slot, and where a type promises more. */
 struct Contract
 {
-    int type;
-    const char* name;
-    /** The type's class and mode built directly; seeded where the output is random per instance. */
-    std::unique_ptr<pm::Fx> (*make)();
-    bool (*isClass) (const pm::Fx&);
-    /** The factory's object draws its own random numbers, so only its class can be compared. */
-    bool randomPerInstance;
+    pm::FxType type;
     /** On |output| for noise within ±1, whatever the settings, tempo and rate. */
     float bound;
     /** After outlandish settings, ordinary ones sound at an ordinary level within 3000 samples. */
     bool recoversAtOnce;
     /** NaN and ±infinity play exactly as 0.5 does. */
     bool nonFiniteIsMiddle;
-    /** The largest difference block sizes may make; 0 means none at all. */
-    float blockTolerance;
     /** How long the block-size runs last: long enough for the effect to sound. */
     double seconds;
     /** A mono run sounds exactly as the left channel of a stereo one. */
     bool monoIsLeftOfStereo;
     /** Outlandish settings after which ordinary ones may take longer to sound, or nullptr. */
     bool (*keepsHolding) (const Settings&) = nullptr;
+
+    const pm::EffectType& row() const { return pm::effectTypes()[(size_t) type - 1]; }
+    std::string name() const
+    {
+        std::string id;
+        for (const char* c = row().info.name; *c != 0; ++c)
+            if (std::isalnum ((unsigned char) *c))
+                id += *c;
+        return id;
+    }
+    /** Seeded, so that effects that draw random numbers draw the same ones in every run. */
+    std::unique_ptr<pm::Fx> make() const { return row().make ((std::int64_t) type); }
 };
 
-void PrintTo (const Contract& c, std::ostream* os) { *os << c.name << " (type " << c.type << ")"; }
-
-template <typename T, auto... args>
-std::unique_ptr<pm::Fx> build() { return std::make_unique<T> (args...); }
-
-template <typename T>
-bool is (const pm::Fx& fx) { return dynamic_cast<const T*> (&fx) != nullptr; }
+void PrintTo (const Contract& c, std::ostream* os) { *os << c.name() << " (type " << (int) c.type << ")"; }
 
 /** An 8-Bit hold from a rate below 8 Hz (up to 2^24 samples, from a vanishing rate) runs to its
     end first, as every running hold does. */
@@ -77,27 +63,28 @@ constexpr double echoSeconds = 0.8, reverseSeconds = 1.2, shortSeconds = 0.25;
 // Lo-Fi must merely stay finite (its hiss level follows its formula); the pitch shifter's taps
 // and the glitch's replays never raise a sample. Elsewhere a loop that
 // diverges, or only just fails to decay, has grown far beyond 64 within the three seconds run.
+using T = pm::FxType;
 const Contract contracts[] = {
-    // type, name, make, class, random, bound, recovers at once, non-finite is middle, block tolerance, seconds, mono is left
-    { 1, "Eq", build<pm::EqFx>, is<pm::EqFx>, false, 2000.0f, true, true, 0.0f, shortSeconds, true },
-    { 2, "Compressor", build<pm::CompFx>, is<pm::CompFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
-    { 3, "Tremolo", build<pm::TremoloFx>, is<pm::TremoloFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
-    { 4, "Delay", build<pm::DelayFx, false>, is<pm::DelayFx>, false, 100.0f, false, true, 0.0f, echoSeconds, false },
-    { 5, "RoomReverb", build<pm::ReverbFx, 0>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
-    { 6, "Chorus", build<pm::ChorusFx, false>, is<pm::ChorusFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
-    { 7, "Phaser", build<pm::PhaserFx>, is<pm::PhaserFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
-    { 8, "Flanger", build<pm::ChorusFx, true>, is<pm::ChorusFx>, false, 64.0f, false, true, 0.0f, shortSeconds, true },
-    { 9, "TapeDelay", build<pm::DelayFx, true>, is<pm::DelayFx>, false, 1.99f, true, true, 0.0f, echoSeconds, true },
-    { 10, "PlateReverb", build<pm::ReverbFx, 1>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
-    { 11, "Distortion", build<pm::DistFx>, is<pm::DistFx>, false, 300.0f, true, false, 0.0f, shortSeconds, true },
-    { 12, "Bitcrusher", build<pm::CrushFx>, is<pm::CrushFx>, false, 2.0f, true, false, 0.0f, shortSeconds, true },
-    { 13, "RingModulator", build<pm::RingModFx>, is<pm::RingModFx>, false, 64.0f, true, true, 0.0f, shortSeconds, true },
-    { 14, "HallReverb", build<pm::ReverbFx, 2>, is<pm::ReverbFx>, false, 64.0f, false, true, 0.0f, shortSeconds, false },
-    { 15, "ReverseDelay", build<pm::ReverseFx>, is<pm::ReverseFx>, false, 1.0f, false, true, 0.0f, reverseSeconds, true },
-    { 16, "PitchShifter", build<pm::PitchFx>, is<pm::PitchFx>, false, 1.0f, true, false, 0.0f, shortSeconds, true },
-    { 17, "Glitch", build<pm::GlitchFx, juce::int64 (17)>, is<pm::GlitchFx>, true, 1.0f, true, false, 0.0f, shortSeconds, true },
-    { 18, "LoFi", build<pm::LoFiFx, juce::int64 (18)>, is<pm::LoFiFx>, true, unbounded, true, false, 0.0f, shortSeconds, false },
-    { 19, "EightBit", build<pm::EightBitFx>, is<pm::EightBitFx>, false, 4000.0f, true, false, 0.0f, shortSeconds, true, vanishingRate },
+    // type, bound, recovers at once, non-finite is middle, seconds, mono is left
+    { T::eq, 2000.0f, true, true, shortSeconds, true },
+    { T::compressor, 64.0f, true, true, shortSeconds, true },
+    { T::tremolo, 64.0f, true, true, shortSeconds, true },
+    { T::delay, 100.0f, false, true, echoSeconds, false },
+    { T::roomReverb, 64.0f, false, true, shortSeconds, false },
+    { T::chorus, 64.0f, false, true, shortSeconds, true },
+    { T::phaser, 64.0f, false, true, shortSeconds, true },
+    { T::flanger, 64.0f, false, true, shortSeconds, true },
+    { T::tapeDelay, 1.99f, true, true, echoSeconds, true },
+    { T::plateReverb, 64.0f, false, true, shortSeconds, false },
+    { T::distortion, 300.0f, true, false, shortSeconds, true },
+    { T::bitcrusher, 2.0f, true, false, shortSeconds, true },
+    { T::ringModulator, 64.0f, true, true, shortSeconds, true },
+    { T::hallReverb, 64.0f, false, true, shortSeconds, false },
+    { T::reverseDelay, 1.0f, false, true, reverseSeconds, true },
+    { T::pitchShifter, 1.0f, true, false, shortSeconds, true },
+    { T::glitch, 1.0f, true, false, shortSeconds, true },
+    { T::loFi, unbounded, true, false, shortSeconds, false },
+    { T::eightBit, 4000.0f, true, false, shortSeconds, true, vanishingRate },
 };
 
 class EffectContract : public ::testing::TestWithParam<Contract> {};
@@ -108,22 +95,20 @@ float peak (const juce::AudioBuffer<float>& b)
     return allFinite (b) ? b.getMagnitude (0, b.getNumSamples()) : std::numeric_limits<float>::infinity();
 }
 
-TEST (EffectCatalogue, EveryTypeHasAContract)
+TEST (EffectCatalogue, EveryTypeHasAContractAndTheFactoryServesOnlyTypes)
 {
     ASSERT_EQ (std::size (contracts), (size_t) pm::numFxTypes);
     for (int t = 1; t <= pm::numFxTypes; ++t)
-        EXPECT_EQ (contracts[t - 1].type, t);
+    {
+        EXPECT_EQ ((int) contracts[t - 1].type, t);
+        EXPECT_NE (pm::createEffect (t), nullptr) << t;
+    }
+    for (int t : { -1, 0, pm::numFxTypes + 1 })
+        EXPECT_EQ (pm::createEffect (t), nullptr) << t;
 }
 
-TEST_P (EffectContract, FactoryServesTheTypeWithItsClassAndMode)
+TEST (EffectCatalogue, TypesThatShareAClassSoundDifferentAndSeedsRepeat)
 {
-    const auto& c = GetParam();
-    const auto served = pm::createEffect (c.type);
-    ASSERT_NE (served, nullptr);
-    ASSERT_TRUE (c.isClass (*served));
-    if (c.randomPerInstance)
-        return;
-
     // A second of noise is long enough for every delay to answer, so modes of one class differ.
     const auto sound = [] (pm::Fx& fx)
     {
@@ -132,14 +117,22 @@ TEST_P (EffectContract, FactoryServesTheTypeWithItsClassAndMode)
         run (fx, b, 2);
         return b;
     };
-    const auto expected = sound (*served);
-    for (const auto& other : contracts)
+    int pairs = 0;
+    for (const auto& a : contracts)
     {
-        const auto built = other.make();
-        if (other.randomPerInstance || ! other.isClass (*built) || ! c.isClass (*built))
-            continue;
-        EXPECT_EQ (maxAbsDifference (sound (*built), expected) == 0.0f, other.type == c.type) << "built as " << other.name;
+        const auto first = a.make(), again = a.make();
+        const auto heard = sound (*first);
+        EXPECT_EQ (maxAbsDifference (sound (*again), heard), 0.0f) << a.name() << ": one seed, one sound";
+        for (const auto& b : contracts)
+        {
+            const auto other = b.make();
+            if (b.type == a.type || typeid (*other) != typeid (*first))
+                continue;
+            ++pairs;
+            EXPECT_GT (maxAbsDifference (sound (*other), heard), 0.0f) << a.name() << " against " << b.name();
+        }
     }
+    EXPECT_GT (pairs, 0);
 }
 
 TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover)
@@ -155,11 +148,11 @@ TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover
     for (const auto& p : outlandishSettings())
         for (const auto& k : conditions)
         {
-            const auto what = ::testing::Message() << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
+            const auto what = ::testing::Message() << c.name() << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
                                                    << k.rate << " Hz, " << k.bpm << " BPM";
             auto fx = c.make();
             setUp (*fx, k.rate, p[0], p[1], p[2]);
-            auto b = noise (2, (int) (3 * k.rate), c.type);
+            auto b = noise (2, (int) (3 * k.rate), 1.0f, (int) c.type);
 
             // Empty blocks, of no samples or of no channels, touch nothing, before audio and after.
             const auto emptyBlocksTouchNothing = [&]
@@ -209,7 +202,7 @@ TEST (EffectContractNonFinite, SettingsPlayAsTheMiddleSettingWhereThatIsTheRule)
             auto a = noise (channels, 20000, 0.5f), b = a;
             run (*damaged, a, channels);
             run (*middle, b, channels);
-            EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << c.name << ", " << channels << " channel(s)";
+            EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << c.name() << ", " << channels << " channel(s)";
         }
     }
     EXPECT_GT (covered, 0);
@@ -239,7 +232,7 @@ TEST_P (EffectContract, SampleRatesBlockSizesAndChannelCountsGiveTheSameResult)
                 {
                     if (block > prep.maxBlock || (block == prep.maxBlock && reference.getNumChannels() > 0))
                         continue;
-                    const auto what = ::testing::Message() << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
+                    const auto what = ::testing::Message() << c.name() << ", p " << p[0] << " " << p[1] << " " << p[2] << ", "
                                                            << prep.rate << " Hz, " << channels << " channel(s), blocks of "
                                                            << block << " prepared for " << prep.maxBlock;
                     auto fx = c.make();
@@ -257,14 +250,14 @@ TEST_P (EffectContract, SampleRatesBlockSizesAndChannelCountsGiveTheSameResult)
                         EXPECT_GT (b.getRMSLevel (0, 0, b.getNumSamples()), 0.001f) << what;
                         continue;
                     }
-                    EXPECT_LE (maxAbsDifference (b, reference), c.blockTolerance) << what;
+                    EXPECT_EQ (maxAbsDifference (b, reference), 0.0f) << what;
                 }
                 if (channels == 2)
                     stereo = reference;
                 else if (c.monoIsLeftOfStereo)
                 {
                     EXPECT_EQ (maxAbsDifference (reference.getReadPointer (0), stereo.getReadPointer (0), reference.getNumSamples()), 0.0f)
-                        << c.name << ", p " << p[0] << " " << p[1] << " " << p[2] << ", " << prep.rate << " Hz: mono against left";
+                        << c.name() << ", p " << p[0] << " " << p[1] << " " << p[2] << ", " << prep.rate << " Hz: mono against left";
                 }
             }
         }
@@ -283,6 +276,6 @@ TEST_P (EffectContract, MonoLeavesTheSecondChannelAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, EffectContract, ::testing::ValuesIn (contracts),
-                          [] (const ::testing::TestParamInfo<Contract>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<Contract>& info) { return info.param.name(); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
-#include "support/Signals.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Fx.h"
-#include "support/Host.h"
-#include "support/Signals.h"
+#include "tests/support/Host.h"
+#include "tests/support/Signals.h"
 
 #include <array>
 #include <limits>

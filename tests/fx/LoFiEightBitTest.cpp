@@ -1,5 +1,5 @@
 #include "fx/EightBitFx.h"
-#include "fx/FxHarness.h"
+#include "tests/fx/FxHarness.h"
 #include "fx/LoFiFx.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "fx/RingModFx.h"
 #include "fx/TremoloFx.h"
-#include "fx/FxHarness.h"
-#include "fx/TestBuffers.h"
+#include "tests/fx/FxHarness.h"
+#include "tests/fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fx/PitchFx.h"
-#include "support/Signals.h"
+#include "tests/support/Signals.h"
 
 #include <juce_dsp/juce_dsp.h>
 

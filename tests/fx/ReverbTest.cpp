@@ -1,6 +1,6 @@
 #include "fx/ReverbFx.h"
-#include "fx/FxHarness.h"
-#include "fx/TestBuffers.h"
+#include "tests/fx/FxHarness.h"
+#include "tests/fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
 

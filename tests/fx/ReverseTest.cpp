@@ -1,4 +1,4 @@
-#include "fx/FxHarness.h"
+#include "tests/fx/FxHarness.h"
 #include "fx/ReverseFx.h"
 
 #include <gtest/gtest.h>

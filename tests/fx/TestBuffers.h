@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Host.h"
+#include "tests/support/Host.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "support/Host.h"
+#include "tests/support/Host.h"
 
 #include "tools/common/TempoPlayHead.h"
 
@@ -60,8 +60,8 @@ void Host::clearChain()
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
     {
         setSlot (i, 0);
-        setParam ("amt" + juce::String (i), 100.0f);
-        setParam ("byp" + juce::String (i), 0.0f);
+        setParam (pm::paramIds::amount (i), 100.0f);
+        setParam (pm::paramIds::slotBypass (i), 0.0f);
     }
 }
 

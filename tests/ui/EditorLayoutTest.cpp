@@ -1,4 +1,4 @@
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
 #include "ui/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
 #include "ui/CardState.h"
 #include "ui/Theme.h"
@@ -14,12 +14,12 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        host.setSlot (0, 5);    // Room Reverb, N
-        host.setSlot (1, 11);   // Distortion, SR
-        host.setSlot (2, 19);   // 8-Bit, SSR
+        host.setSlot (0, (int) pm::FxType::roomReverb);  // N
+        host.setSlot (1, (int) pm::FxType::distortion);  // SR
+        host.setSlot (2, (int) pm::FxType::eightBit);    // SSR
         host.setSlot (3, 0);
         for (int i = 0; i < 4; ++i)
-            host.setParam ("byp" + juce::String (i), 0.0f);
+            host.setParam (pm::paramIds::slotBypass (i), 0.0f);
         editor->timerCallback();
     }
 

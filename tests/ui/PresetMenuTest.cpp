@@ -1,6 +1,6 @@
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "UiDriver.h"
+#include "tests/ui/UiDriver.h"
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "ui/SpectrumAnalyser.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Host.h"
+#include "tests/support/Host.h"
 #include "ui/PelmoraEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,13 +5,12 @@ namespace pmrender
 
 juce::String describeChain (PelmoraProcessor& p)
 {
-    auto value = [&p] (const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); };
     auto onOff = [] (bool on) { return juce::String (on ? "on" : "off"); };
 
     juce::String s;
     s << "Pull tier: " << pm::tierLabel (p.pull.load())
-      << "   mix " << juce::String (value ("mix"), 1) << "%"
-      << "   bypass " << onOff (value ("bypass") > 0.5f)
+      << "   mix " << juce::String (p.parameters.mix.get(), 1) << "%"
+      << "   bypass " << onOff (pm::isOn (p.parameters.bypass))
       << "   machine lock " << onOff (p.glock.load()) << "\n";
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
@@ -29,8 +28,8 @@ juce::String describeChain (PelmoraProcessor& p)
         s << "p0 " << juce::String (slot.params[0].load(), 4)
           << "  p1 " << juce::String (slot.params[1].load(), 4)
           << "  p2 " << juce::String (slot.params[2].load(), 4)
-          << "  amount " << juce::String (value ("amt" + juce::String (i)), 1) << "%"
-          << "  bypass " << onOff (value ("byp" + juce::String (i)) > 0.5f)
+          << "  amount " << juce::String (p.parameters.slots[(size_t) i].amount.get(), 1) << "%"
+          << "  bypass " << onOff (pm::isOn (p.parameters.slots[(size_t) i].bypass))
           << "  lock " << onOff (slot.locked.load()) << "\n";
     }
 

@@ -8,7 +8,7 @@
 
 #include "engine/PelmoraProcessor.h"
 #include "tools/common/TempoPlayHead.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <iostream>
 #include <optional>

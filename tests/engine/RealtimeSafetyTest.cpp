@@ -1,6 +1,6 @@
-#include "support/AllocationCounter.h"
-#include "support/Host.h"
-#include "support/Signals.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Host.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST (RealtimeSafety, SwitchesTempoBlockSizesAndOutlandishSettings)
         {
             host.setParam ("bypass", (float) (n % 2));
             host.setParam ("mix", (float) (n * 9));
-            host.setParam ("byp" + juce::String (n % 4), (float) (n / 4 % 2));
+            host.setParam (pm::paramIds::slotBypass (n % 4), (float) (n / 4 % 2));
             if (n % 3 == 0) host.setTempo (std::nullopt);
             else host.setTempo (r.nextBool() ? 10.0 : 60.0 + r.nextInt (200));
 

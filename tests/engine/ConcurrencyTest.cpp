@@ -1,5 +1,5 @@
-#include "support/Host.h"
-#include "support/Signals.h"
+#include "tests/support/Host.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ float stress (Host& host, int operations, const std::function<void (juce::Random
 void randomOperation (Host& host, const std::vector<juce::MemoryBlock>& states, juce::Random& r)
 {
     auto& p = host.processor();
-    const auto slot = juce::String (r.nextInt (4));
+    const int slot = r.nextInt (pm::numSlots);
     switch (r.nextInt (9))
     {
         case 0: p.roll(); break;
@@ -73,10 +73,10 @@ void randomOperation (Host& host, const std::vector<juce::MemoryBlock>& states, 
         case 2: host.saveState(); break;
         case 3: p.slots[(size_t) r.nextInt (4)].locked = r.nextBool(); break;
         case 4: p.glock = r.nextInt (4) == 0; break;
-        case 5: p.toggleParam (r.nextBool() ? "bypass" : "byp" + slot); break;
-        case 6: host.setParam (r.nextBool() ? "mix" : "amt" + slot, r.nextFloat() * 100.0f); break;
+        case 5: p.toggleParam (r.nextBool() ? juce::String (pm::paramIds::bypass) : pm::paramIds::slotBypass (slot)); break;
+        case 6: host.setParam (r.nextBool() ? juce::String (pm::paramIds::mix) : pm::paramIds::amount (slot), r.nextFloat() * 100.0f); break;
         case 7: if (auto xml = p.createStateXml()) p.loadStateXml (*xml); break;
-        default: host.setSlot (r.nextInt (4), r.nextInt (20), r.nextFloat(), r.nextFloat(), r.nextFloat()); break;
+        default: host.setSlot (r.nextInt (4), r.nextInt (pm::numFxTypes + 1), r.nextFloat(), r.nextFloat(), r.nextFloat()); break;
     }
 }
 

@@ -2,7 +2,7 @@
 // each reduced to a hash of its output samples and compared with the table in golden/. A change
 // that alters a single sample fails here; PELMORA_UPDATE_GOLDEN=1 rewrites the table on purpose.
 
-#include "support/Host.h"
+#include "tests/support/Host.h"
 
 #include "fx/GlitchFx.h"
 #include "fx/LoFiFx.h"

@@ -1,5 +1,5 @@
-#include "support/Host.h"
-#include "support/ProbeFx.h"
+#include "tests/support/Host.h"
+#include "tests/support/ProbeFx.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST_F (ProbeChain, LongBlocksAreCutIntoPreparedChunksWithParametersReadPerChunk
     bool toggled = false;
     probe->onProcess = [&] {
         if (! toggled)
-            host.processor().apvts.getRawParameterValue ("byp0")->store (1.0f);
+            static_cast<juce::AudioProcessorParameter&> (host.processor().parameters.slots[0].bypass).setValue (1.0f); // as a host does
         toggled = true;
     };
 

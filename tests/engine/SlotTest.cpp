@@ -1,5 +1,5 @@
 #include "engine/Slot.h"
-#include "support/ProbeFx.h"
+#include "tests/support/ProbeFx.h"
 
 #include <gtest/gtest.h>
 

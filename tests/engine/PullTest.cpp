@@ -1,4 +1,4 @@
-#include "support/Host.h"
+#include "tests/support/Host.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +85,25 @@ TEST (Pull, AmountsBypassAndSettingsOfFilledAndEmptiedSlots)
     {
         for (int i = 0; i < 4; ++i)
         {
-            host.setParam ("byp" + juce::String (i), 1.0f);
-            host.setParam ("amt" + juce::String (i), 12.3f);
+            host.setParam (pm::paramIds::slotBypass (i), 1.0f);
+            host.setParam (pm::paramIds::amount (i), 12.3f);
         }
         p.roll();
 
         for (int i = 0; i < 4; ++i)
         {
-            const auto id = juce::String (i);
-            const float amount = host.param ("amt" + id);
+            const float amount = host.param (pm::paramIds::amount (i));
             if (typeOf (p, i) != 0)
             {
                 EXPECT_GE (amount, 35.0f);
                 EXPECT_LE (amount, 85.0f);
                 EXPECT_NEAR (amount * 10.0f, std::round (amount * 10.0f), 1e-3f);
-                EXPECT_EQ (host.param ("byp" + id), 0.0f);
+                EXPECT_EQ (host.param (pm::paramIds::slotBypass (i)), 0.0f);
             }
             else
             {
                 EXPECT_FLOAT_EQ (amount, 12.3f);
-                EXPECT_EQ (host.param ("byp" + id), 1.0f);
+                EXPECT_EQ (host.param (pm::paramIds::slotBypass (i)), 1.0f);
             }
             for (auto& s : p.slots[(size_t) i].params)
             {

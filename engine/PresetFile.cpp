@@ -1,4 +1,4 @@
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include "engine/StateText.h"
 

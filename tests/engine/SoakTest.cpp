@@ -1,4 +1,4 @@
-#include "support/Host.h"
+#include "tests/support/Host.h"
 
 #include <gtest/gtest.h>
 

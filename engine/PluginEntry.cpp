@@ -1,6 +1,0 @@
-#include "engine/PelmoraProcessor.h"
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PelmoraProcessor();
-}
