@@ -15,12 +15,16 @@ namespace
         return g == 0.0f ? dry : dry + (wet - dry) * g;
     }
 
+    /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
+        headroom above it, so the output never reaches full scale. */
+    constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
+
     float softLimit (float y) noexcept
     {
         const float magnitude = std::abs (y);
-        if (! (magnitude > 0.9f))
+        if (! (magnitude > limitKnee))
             return y;
-        return std::copysign (0.9f + 0.1f * std::tanh ((magnitude - 0.9f) / 0.1f), y);
+        return std::copysign (limitKnee + limitHeadroom * std::tanh ((magnitude - limitKnee) / limitHeadroom), y);
     }
 }
 
@@ -128,7 +132,7 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
         {
             std::copy (dry, dry + numSamples, y);
             for (int j = 0; j < numSamples; ++j)
-                needsLimit |= ! (std::abs (y[j]) <= 0.9f);
+                needsLimit |= ! (std::abs (y[j]) <= limitKnee);
         }
         else
         {
@@ -136,7 +140,7 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
             {
                 const float v = dry[j] + (y[j] - dry[j]) * g;
                 y[j] = v;
-                needsLimit |= ! (std::abs (v) <= 0.9f);
+                needsLimit |= ! (std::abs (v) <= limitKnee);
             }
         }
         if (needsLimit != 0)
