@@ -9,7 +9,9 @@ namespace pm
 
 namespace
 {
-    constexpr float twoPi = 6.283185307179586f;
+    /** The peak's width and the shelves' slope, in the cookbook's Q: both gentle. */
+    constexpr float peakQ = 1.2f;
+    constexpr float shelfQ = 0.7f;
 }
 
 EqFx::~EqFx() = default;
@@ -37,8 +39,7 @@ void EqFx::setParams (const float* p)
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
     const float magnitude = juce::jmin (60.0f, 3.0f + 12.0f * std::abs (p2 - 0.5f));
-    const float g = p2 < 0.5f ? -magnitude : magnitude;
-    const float A = std::sqrt (juce::jmax (1e-15f, juce::Decibels::decibelsToGain (g)));
+    const float gain = juce::Decibels::decibelsToGain (p2 < 0.5f ? -magnitude : magnitude);
 
     enum class Shape { lowShelf, peak, highShelf };
     const auto shape = p0 < 0.33f ? Shape::lowShelf : (p0 < 0.66f ? Shape::peak : Shape::highShelf);
@@ -59,34 +60,12 @@ void EqFx::setParams (const float* p)
     const float highest = juce::jmax (20.0f, 0.49f * (float) sampleRate);
     f = std::isfinite (f) ? juce::jlimit (20.0f, highest, f) : 20.0f;
 
-    const float w = twoPi * f / (float) sampleRate;
-    const float c = std::cos (w), s = std::sin (w);
-
-    float b0, b1, b2, a0, a1, a2;
-    if (shape == Shape::peak)
-    {
-        const float alpha = s / 2.4f;
-        b0 = 1.0f + alpha * A; b1 = -2.0f * c; b2 = 1.0f - alpha * A;
-        a0 = 1.0f + alpha / A; a1 = -2.0f * c; a2 = 1.0f - alpha / A;
-    }
-    else
-    {
-        const float beta = s * std::sqrt (A) / 0.7f;
-        const float ap = A + 1.0f, am = A - 1.0f;
-        if (shape == Shape::lowShelf)
-        {
-            b0 = A * (ap - am * c + beta); b1 = 2.0f * A * (am - ap * c); b2 = A * (ap - am * c - beta);
-            a0 = ap + am * c + beta;       a1 = -2.0f * (am + ap * c);     a2 = ap + am * c - beta;
-        }
-        else
-        {
-            b0 = A * (ap + am * c + beta); b1 = -2.0f * A * (am + ap * c); b2 = A * (ap + am * c - beta);
-            a0 = ap - am * c + beta;       a1 = 2.0f * (am - ap * c);       a2 = ap - am * c - beta;
-        }
-    }
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto raw = shape == Shape::lowShelf ? Design::makeLowShelf (sampleRate, f, shelfQ, gain)
+                   : shape == Shape::peak     ? Design::makePeakFilter (sampleRate, f, peakQ, gain)
+                                              : Design::makeHighShelf (sampleRate, f, shelfQ, gain);
 
     // Assigned in place: the coefficient objects created in prepare() keep their storage.
-    const std::array<float, 6> raw { b0, b1, b2, a0, a1, a2 };
     for (auto& filter : filters)
         *filter.coefficients = raw;
 }
