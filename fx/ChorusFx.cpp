@@ -1,6 +1,7 @@
 #include "fx/ChorusFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 namespace pm
 {
@@ -11,6 +12,19 @@ namespace
     // its phase wrap forever. The other limits are its documented ranges as well; its delay
     // line is sized for a depth of 1 around a centre of at most 100 ms.
     constexpr float maxRateHz = 99.0f;
+
+    /** What the three settings sweep: the flanger runs slower, shallower and much closer. */
+    struct Flavour
+    {
+        SettingRange ratesHz, depths, centresMs;
+    };
+
+    constexpr Flavour chorusFlavour { { 0.3f, 2.0f }, { 0.2f, 0.6f }, { 7.0f, 15.0f } };
+    constexpr Flavour flangerFlavour { { 0.1f, 0.5f }, { 0.3f, 0.7f }, { 1.5f, 3.0f } };
+
+    /** The flanger's ring needs feedback throughout; the chorus's grows from none. */
+    constexpr SettingRange flangerFeedbacks { 0.5f, 0.8f };
+    constexpr float chorusMaxFeedback = 0.3f;
 }
 
 ChorusFx::ChorusFx (bool flanger) : mode (flanger) {}
@@ -34,10 +48,11 @@ void ChorusFx::setParams (const float* p)
     // Non-finite settings act as the middle setting; huge ones saturate at the chorus's limits.
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    const float rate = mode ? 0.1f + 0.4f * p0 : 0.3f + 1.7f * p0;
-    const float depth = mode ? 0.3f + (0.7f - 0.3f) * p1 : 0.2f + (0.6f - 0.2f) * p1;
-    const float centreMs = mode ? 1.5f + 1.5f * p2 : 7.0f + 8.0f * p2;
-    const float feedback = mode ? 0.5f + 0.3f * p2 : 0.3f * p2;
+    const auto& flavour = mode ? flangerFlavour : chorusFlavour;
+    const float rate = flavour.ratesHz.map (p0);
+    const float depth = flavour.depths.map (p1);
+    const float centreMs = flavour.centresMs.map (p2);
+    const float feedback = mode ? flangerFeedbacks.map (p2) : chorusMaxFeedback * p2;
 
     chorus.setRate (juce::jlimit (0.0f, maxRateHz, rate));
     chorus.setDepth (juce::jlimit (0.0f, 1.0f, depth));

@@ -1,11 +1,18 @@
 #include "fx/CompFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 #include <cmath>
 
 namespace pm
 {
+
+namespace
+{
+    constexpr SettingRange thresholdsDb { -30.0f, -12.0f }, ratios { 2.0f, 6.0f };
+    constexpr SettingRange attacksMs { 2.0f, 30.0f }, releasesMs { 60.0f, 250.0f };
+}
 
 CompFx::~CompFx() = default;
 
@@ -25,16 +32,18 @@ void CompFx::setParams (const float* p)
     // the derived quantities are kept where the compressor's maths stays finite.
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    const float threshold = juce::jlimit (-200.0f, 200.0f, -30.0f + 18.0f * p0);
-    const float ratio = juce::jmax (1.0f, 2.0f + 4.0f * p1);
-    const float attackMs = juce::jmax (0.0f, 2.0f + 28.0f * p2);
-    const float releaseMs = juce::jmax (0.0f, 60.0f + 190.0f * p2);
+    const float threshold = juce::jlimit (-200.0f, 200.0f, thresholdsDb.map (p0));
+    const float ratio = juce::jmax (1.0f, ratios.map (p1));
+    const float attackMs = juce::jmax (0.0f, attacksMs.map (p2));
+    const float releaseMs = juce::jmax (0.0f, releasesMs.map (p2));
 
     comp.setThreshold (threshold);
     comp.setRatio (ratio);
     comp.setAttack (attackMs);
     comp.setRelease (releaseMs);
 
+    // Half of what a full-scale signal loses is made up, so that the compressed sound stays near
+    // the dry level.
     const float makeupDb = -0.5f * threshold * (1.0f - 1.0f / ratio);
     makeup = juce::Decibels::decibelsToGain (makeupDb);
 }

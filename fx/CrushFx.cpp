@@ -2,12 +2,21 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
+#include "fx/SettingRange.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace pm
 {
+
+namespace
+{
+    constexpr SettingRange bitDepths { 4.0f, 10.0f };
+
+    /** In samples, at a setting of 1. */
+    constexpr int longestHold = 10;
+}
 
 CrushFx::~CrushFx() = default;
 
@@ -23,11 +32,11 @@ void CrushFx::setParams (const float* p)
 {
     const float p0 = settingOrMiddle (p[0]), p1 = settingOrMiddle (p[1]);
 
-    scale = quantiserScale (6.0f * p0 + 4.0f);
+    scale = quantiserScale (bitDepths.map (p0));
 
     // Lengths of one or less all mean a new value on every sample; the top leaves room for the
     // counter's increment.
-    holdLength = 1 + clampToInt (9.0f * p1, 0, std::numeric_limits<int>::max() - 1);
+    holdLength = 1 + clampToInt ((float) (longestHold - 1) * p1, 0, std::numeric_limits<int>::max() - 1);
 }
 
 void CrushFx::process (float* const* channels, int numChannels, int numSamples)

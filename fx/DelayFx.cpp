@@ -1,6 +1,7 @@
 #include "fx/DelayFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,18 @@ namespace
     constexpr double wowHz = 0.6;
     constexpr double wowDepthSeconds = 0.0015;
 
+    /** Tape repeats come later, hold on longer and darken; digital ones stay bright. The tone is
+        the loop's low-pass coefficient. */
+    constexpr SettingRange tapeTimesSeconds { 0.2f, 0.55f }, tapeFeedbacks { 0.35f, 0.65f }, tapeTones { 0.15f, 0.35f };
+    constexpr SettingRange digitalTimesSeconds { 0.12f, 0.5f }, digitalFeedbacks { 0.2f, 0.55f };
+
+    /** How hard the tape's loop drives its saturation. */
+    constexpr float tapeDrive = 1.2f;
+
+    /** The lines' length: far above the longest time plus the wow. */
+    constexpr double lineSeconds = 2.0;
+    constexpr int lineHeadroom = 8;
+
     /** A loop gain of one or more lets the repeats grow without end (into infinity and then NaN),
         which only a setting outside 0..1 can reach. */
     constexpr float maxFeedback = 0.99f;
@@ -32,8 +45,7 @@ void DelayFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
 
-    // Two seconds and a little headroom: far above the longest time plus wow.
-    const auto length = (size_t) clampToInt (2.0 * sampleRate, 0, std::numeric_limits<int>::max() - 8) + 8;
+    const auto length = (size_t) clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - lineHeadroom) + lineHeadroom;
     for (auto& line : lines)
         line.setLength (length);
 
@@ -54,16 +66,16 @@ void DelayFx::setParams (const float* p)
 
     if (mode)
     {
-        delayTime = 0.2f + 0.35000002f * p0;
-        feedback = limitFeedback (0.35f + 0.29999998f * p1);
+        delayTime = tapeTimesSeconds.map (p0);
+        feedback = limitFeedback (tapeFeedbacks.map (p1));
         // A low-pass coefficient outside 0..1 would make the loop's filter unstable.
-        tone = juce::jlimit (0.0f, 1.0f, 0.15f + 0.19999999f * p2);
+        tone = juce::jlimit (0.0f, 1.0f, tapeTones.map (p2));
         pingPong = false;
     }
     else
     {
-        delayTime = 0.12f + 0.38f * p0;
-        feedback = limitFeedback (0.2f + 0.35000002f * p1);
+        delayTime = digitalTimesSeconds.map (p0);
+        feedback = limitFeedback (digitalFeedbacks.map (p1));
         tone = 1.0f;
         pingPong = p2 > 0.5f;
     }
@@ -144,7 +156,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             {
                 auto& y = state[k];
                 y = (s - y) * coeff + y;
-                s = std::tanh (1.2f * y);
+                s = std::tanh (tapeDrive * y);
             }
             line[k][w[k]] = s * gain + channels[k][i];
             channels[k][i] = out[k];

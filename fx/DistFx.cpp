@@ -1,6 +1,7 @@
 #include "fx/DistFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,6 +18,16 @@ namespace
 
     /** The level that passes each curve unchanged once compensated. */
     constexpr float referenceLevel = 0.3f;
+
+    /** The smallest response to the reference level that the compensation divides by: settings
+        far below 0 give no drive at all, which must not turn into an endless gain. */
+    constexpr float smallestResponse = 0.001f;
+
+    constexpr SettingRange drivesDb { 12.0f, 30.0f };
+
+    /** The tone's low-pass corner runs from 4 kHz up by a factor of 2.25, to 9 kHz. */
+    constexpr float lowestToneHz = 4000.0f;
+    constexpr float toneSweep = 2.25f;
 
     enum Curve { soft, hard, asymmetric };
 
@@ -81,14 +92,14 @@ void DistFx::setParams (const float* p)
 
     // An infinite drive would turn a silent sample into 0 · inf = NaN; the largest finite one
     // already drives every audible sample into the rails.
-    drive = std::min (juce::Decibels::decibelsToGain (12.0f + 18.0f * p0), std::numeric_limits<float>::max());
+    drive = std::min (juce::Decibels::decibelsToGain (drivesDb.map (p0)), std::numeric_limits<float>::max());
 
     curve = p1 < 0.4f ? soft : (p1 < 0.7f ? hard : asymmetric);
 
     const float r = withCurve (curve, [this] (auto shape) { return shape (referenceLevel * drive); });
-    outScale = referenceLevel / std::max (std::abs (r), 0.001f);
+    outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
-    const float fc = 4000.0f * std::pow (2.25f, p2);
+    const float fc = lowestToneHz * std::pow (toneSweep, p2);
     toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
+#include "fx/SettingRange.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +15,14 @@ namespace pm
 
 namespace
 {
-    /** 2π · 7000 Hz. */
-    constexpr float smoothingOmega = 43982.297f;
+    /** The corner of the one-pole filter that smooths the held steps. */
+    constexpr float smoothingHz = 7000.0f;
+    constexpr float smoothingOmega = juce::MathConstants<float>::twoPi * smoothingHz;
+
+    constexpr SettingRange bitDepths { 4.0f, 6.0f }, drives { 6.0f, 14.0f }, shapedShares { 0.6f, 1.0f };
+
+    /** The rate of new values at a setting of 0; a setting of 1 doubles it. */
+    constexpr float slowestHoldHz = 8000.0f;
 
     /** Beyond a thousandfold share the blend is nothing but overload, and its product with a
         loud sample would leave the float range and poison the smoothing filter for good. */
@@ -46,13 +53,13 @@ void EightBitFx::setParams (const float* p)
     const float p0 = settingOrMiddle (p[0]), p1 = settingOrMiddle (p[1]), p2 = settingOrMiddle (p[2]);
     const float fs = (float) sampleRate;
 
-    scale = quantiserScale (2.0f * p0 + 4.0f);
-    holdPeriod = std::min (fs / (std::exp2 (p1) * 8000.0f), longestHold);
+    scale = quantiserScale (bitDepths.map (p0));
+    holdPeriod = std::min (fs / (std::exp2 (p1) * slowestHoldHz), longestHold);
 
     // An infinite drive would shape a silent sample into 0 · inf = NaN.
     constexpr float maxFinite = std::numeric_limits<float>::max();
-    drive = juce::jlimit (-maxFinite, maxFinite, 6.0f + 8.0f * p2);
-    mix = juce::jlimit (-maxShare, maxShare, 0.6f + 0.39999998f * p2);
+    drive = juce::jlimit (-maxFinite, maxFinite, drives.map (p2));
+    mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
     lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
+#include "fx/SettingRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,23 @@ namespace
     constexpr float crackleHeight = 0.15f;
     constexpr float crackleDecay = 0.6f;
     constexpr float twelveBitScale = 2048.0f;
+
+    /** The first setting narrows the band from both ends at once: the high-pass corner climbs
+        over one range while the low-pass corner climbs an octave from its lowest. */
+    constexpr SettingRange highPassCornersHz { 150.0f, 300.0f };
+    constexpr float lowestLowPassHz = 2500.0f;
+
+    /** The wow deepens and quickens with the second setting. */
+    constexpr SettingRange wowDepthsSeconds { 0.0008f, 0.003f }, wowRatesHz { 0.5f, 1.5f };
+
+    /** The hiss's level and the crackles per second grow with the third. */
+    constexpr SettingRange noiseLevels { 0.002f, 0.008f }, cracklesPerSecond { 5.0f, 25.0f };
+
+    /** How hard the band-limited signal drives its saturation before the 12-bit steps. */
+    constexpr float saturationDrive = 1.5f;
+
+    /** The wow's line: far above the deepest wow. */
+    constexpr double wowLineSeconds = 0.05;
 
     template <typename T>
     void zero (T& values) noexcept { std::fill (std::begin (values), std::end (values), 0.0f); }
@@ -32,8 +50,8 @@ void LoFiFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
 
-    // 50 ms, far above the deepest wow; the floor keeps the read clamp meaningful at toy rates.
-    const int n = clampToInt (0.05 * sampleRate, 0, std::numeric_limits<int>::max());
+    // The floor keeps the read clamp meaningful at toy rates.
+    const int n = clampToInt (wowLineSeconds * sampleRate, 0, std::numeric_limits<int>::max());
     const auto length = (size_t) (n < 9 ? 8 : n);
     for (auto& line : wowBuf)
         line.setLength (length);
@@ -62,21 +80,21 @@ void LoFiFx::setParams (const float* p)
 
     // A negative corner would put the high-pass pole outside the unit circle, and the filter
     // would grow without end.
-    const float fh = 150.0f + 150.0f * p0;
+    const float fh = highPassCornersHz.map (p0);
     hpCoeff = std::min (std::exp (-twoPi * fh / fs), 1.0f);
 
-    const float fl = 2500.0f * std::exp2 (p0);
+    const float fl = lowestLowPassHz * std::exp2 (p0);
     lpCoeff = 1.0f - std::exp (-twoPi * fl / fs);
 
-    wowDepth = toFloat ((double) (0.0008f + 0.0022f * p1) * sampleRate);
+    wowDepth = toFloat ((double) wowDepthsSeconds.map (p1) * sampleRate);
 
     // The wow is periodic, so whole cycles of increment change nothing; dropping them keeps the
     // phase within 0..1 however far a setting reaches. An endless rate has no phase at all.
-    const float inc = finiteOr ((p1 + 0.5f) / fs, 0.0f);
+    const float inc = finiteOr (wowRatesHz.map (p1) / fs, 0.0f);
     wowInc = inc - std::floor (inc);
 
-    noiseLevel = juce::jlimit (-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.002f + 0.006f * p2);
-    crackleProb = (5.0f + 20.0f * p2) / fs;
+    noiseLevel = juce::jlimit (-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), noiseLevels.map (p2));
+    crackleProb = cracklesPerSecond.map (p2) / fs;
 }
 
 void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
@@ -86,7 +104,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
     const int count = std::min (numChannels, 2);
     const float longest = (float) wowBuf[0].samples.size() - 2.0f;
-    const float tanhOfPeak = std::tanh (1.5f);
+    const float tanhOfPeak = std::tanh (saturationDrive);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -117,7 +135,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             lp2[k] += (lp1[k] - lp2[k]) * lpCoeff;
 
             if (holdToggle == 0)
-                held[k] = quantise (std::tanh (1.5f * lp2[k]) / tanhOfPeak, twelveBitScale);
+                held[k] = quantise (std::tanh (saturationDrive * lp2[k]) / tanhOfPeak, twelveBitScale);
             const float q = held[k];
 
             const float c = crackleProb > trigger ? impulse : crackle[k];

@@ -1,11 +1,22 @@
 #include "fx/PhaserFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 #include <cmath>
 
 namespace pm
 {
+
+namespace
+{
+    /** The second setting deepens the sweep and its resonance together. */
+    constexpr SettingRange ratesHz { 0.1f, 1.5f }, depths { 0.5f, 0.9f }, feedbacks { 0.2f, 0.7f };
+
+    /** The sweep's centre runs from 400 Hz up by a factor of 3.75, to 1.5 kHz. */
+    constexpr float lowestCentreHz = 400.0f;
+    constexpr float centreSweep = 3.75f;
+}
 
 PhaserFx::~PhaserFx() = default;
 
@@ -26,10 +37,10 @@ void PhaserFx::setParams (const float* p)
     // Settings from a document may be anything; non-finite ones act as the middle setting.
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    const float rateHz = 0.1f + 1.4f * p0;
-    const float depth = 0.5f + (0.9f - 0.5f) * p1;
-    const float centreHz = 400.0f * std::pow (3.75f, p2);
-    const float feedback = 0.2f + 0.5f * p1;
+    const float rateHz = ratesHz.map (p0);
+    const float depth = depths.map (p1);
+    const float centreHz = lowestCentreHz * std::pow (centreSweep, p2);
+    const float feedback = feedbacks.map (p1);
 
     // The LFO cannot run backwards and, at huge rates, would never finish wrapping its phase, so
     // the rate stays within the phaser's documented 0..100 Hz. A depth beyond the documented 0..1

@@ -1,25 +1,16 @@
 #include "fx/ReverbFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 namespace pm
 {
 
 namespace
 {
-    struct Range
-    {
-        float lo, hi;
-
-        /** Single precision throughout, so the factor is the float difference of the ends. The
-            reverb documents its parameters for 0..1 only, and values beyond can make its
-            feedback loops diverge or its gains overflow, so the result is held there. */
-        float map (float p) const noexcept { return juce::jlimit (0.0f, 1.0f, lo + (hi - lo) * p); }
-    };
-
     struct RoomShape
     {
-        Range roomSize, damping;
+        SettingRange roomSize, damping;
     };
 
     constexpr RoomShape shapes[] = {
@@ -28,8 +19,15 @@ namespace
         { { 0.85f, 0.95f }, { 0.3f, 0.6f } },   // Hall
     };
 
-    constexpr Range width { 0.7f, 1.0f };
+    constexpr SettingRange width { 0.7f, 1.0f };
     constexpr float wetLevel = 0.5f;
+
+    /** The reverb documents its parameters for 0..1 only, and values beyond can make its
+        feedback loops diverge or its gains overflow, so each is held there. */
+    float reverbParameter (const SettingRange& range, float p) noexcept
+    {
+        return juce::jlimit (0.0f, 1.0f, range.map (p));
+    }
 
     /** The levels that never change with the settings. juce::Reverb starts from its own
         defaults, which carry a dry level, and ramps its gains towards every new record over
@@ -69,9 +67,9 @@ void ReverbFx::setParams (const float* p)
     const auto& shape = shapes[mode == 0 || mode == 1 ? mode : 2];
 
     auto r = fixedLevels();
-    r.roomSize = shape.roomSize.map (p0);
-    r.damping = shape.damping.map (p1);
-    r.width = width.map (p2);
+    r.roomSize = reverbParameter (shape.roomSize, p0);
+    r.damping = reverbParameter (shape.damping, p1);
+    r.width = reverbParameter (width, p2);
     reverb.setParameters (r);
 }
 

@@ -7,6 +7,13 @@
 namespace pm
 {
 
+namespace
+{
+    /** The carrier runs from 40 Hz up by a factor of 15, to 600 Hz. */
+    constexpr float lowestCarrierHz = 40.0f;
+    constexpr float carrierSweep = 15.0f;
+}
+
 RingModFx::~RingModFx() = default;
 
 void RingModFx::prepare (double newSampleRate, int, int)
@@ -22,7 +29,7 @@ void RingModFx::reset()
 void RingModFx::setParams (const float* p)
 {
     // Settings from a document may be anything; a non-finite one acts as the middle setting.
-    const float frequencyHz = 40.0f * std::pow (15.0f, finiteOr (p[0], 0.5f));
+    const float frequencyHz = lowestCarrierHz * std::pow (carrierSweep, finiteOr (p[0], 0.5f));
     carrier.setIncrement (frequencyHz / (float) sampleRate);
 }
 

@@ -1,9 +1,15 @@
 #include "fx/TremoloFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 namespace pm
 {
+
+namespace
+{
+    constexpr SettingRange ratesHz { 2.0f, 8.0f }, depths { 0.3f, 0.9f };
+}
 
 TremoloFx::~TremoloFx() = default;
 
@@ -22,11 +28,11 @@ void TremoloFx::setParams (const float* p)
     // Settings from a document may be anything; non-finite ones act as the middle setting.
     const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
 
-    const float rateHz = 2.0f + 6.0f * p0;
+    const float rateHz = ratesHz.map (p0);
     lfo.setIncrement (toFloat ((double) rateHz / sampleRate));
 
     // Held within [0, 1] so that the gain stays between 0 and unity whatever the setting.
-    depth = juce::jlimit (0.0f, 1.0f, 0.3f + (0.9f - 0.3f) * p1);
+    depth = juce::jlimit (0.0f, 1.0f, depths.map (p1));
     stereo = p2 > 0.5f;
 }
 
