@@ -1,11 +1,23 @@
 #include "fx/GlitchFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/SettingRange.h"
 
 #include <algorithm>
 
 namespace pm
 {
+
+namespace
+{
+    /** The chance that a finished slice is repeated. */
+    constexpr SettingRange repeatChances { 0.3f, 0.7f };
+
+    /** Shorter slices would be little more than their own fades. */
+    constexpr int shortestSlice = 256;
+
+    constexpr double fadeSeconds = 0.002;
+}
 
 GlitchFx::GlitchFx()
 {
@@ -39,21 +51,20 @@ void GlitchFx::reset()
 
 void GlitchFx::setParams (const float* p)
 {
-    prob = 0.3f + (0.7f - 0.3f) * p[0];
+    prob = repeatChances.map (p[0]);
     division = p[1] < 0.5f ? 4 : 8;
     reverse = p[2] > 0.7f;
 }
 
 void GlitchFx::setTempo (double newBpm)
 {
-    // Hosts without a sensible tempo (none, zero, NaN) get the default.
-    bpm = newBpm > 20.0 ? newBpm : 120.0;
+    bpm = usableTempo (newBpm);
 }
 
 void GlitchFx::updateSliceLength() noexcept
 {
     const int n = clampToInt (60.0 / bpm / division * sampleRate, 0, std::numeric_limits<int>::max());
-    sliceLen = juce::jmin (juce::jmax (n, 256), bufLen - 1);
+    sliceLen = juce::jmin (juce::jmax (n, shortestSlice), bufLen - 1);
 }
 
 void GlitchFx::process (float* const* channels, int numChannels, int numSamples)
@@ -61,8 +72,8 @@ void GlitchFx::process (float* const* channels, int numChannels, int numSamples)
     if (numSamples < 1)
         return;
 
-    const int twoMs = clampToInt (0.002 * sampleRate, 0, std::numeric_limits<int>::max());
-    const int fadeLength = twoMs < 2 ? 1 : twoMs;
+    const int fadeSamples = clampToInt (fadeSeconds * sampleRate, 0, std::numeric_limits<int>::max());
+    const int fadeLength = fadeSamples < 2 ? 1 : fadeSamples;
     const float fade = (float) fadeLength;
     const int channelCount = juce::jmin (numChannels, 2);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/Tempo.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,7 +29,7 @@ private:
     void updateSliceLength() noexcept;
 
     double sampleRate = 44100.0;
-    double bpm = 120.0;
+    double bpm = defaultBpm;
     std::vector<float> sliceBuf[2];
     int bufLen = 16;
     int sliceLen = 1000;

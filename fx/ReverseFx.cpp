@@ -13,6 +13,11 @@ namespace
 {
     /** Shorter segments would be little more than their own fades. */
     constexpr int shortestSegment = 256;
+
+    /** Room for two beats at 60 BPM; longer segments are cut to fit. */
+    constexpr double bufferSeconds = 2.0;
+
+    constexpr double fadeSeconds = 0.005;
 }
 
 ReverseFx::~ReverseFx() = default;
@@ -20,7 +25,7 @@ ReverseFx::~ReverseFx() = default;
 void ReverseFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    bufLen = clampToInt (2.0 * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+    bufLen = clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
 
     for (auto* segment : { &recBuf, &playBuf })
         for (auto& channel : *segment)
@@ -48,8 +53,7 @@ void ReverseFx::setParams (const float* p)
 
 void ReverseFx::setTempo (double newBpm)
 {
-    // Also turns a NaN tempo into the default one.
-    bpm = newBpm > 20.0 ? newBpm : 120.0;
+    bpm = usableTempo (newBpm);
 }
 
 int ReverseFx::segmentLength() const noexcept
@@ -64,7 +68,7 @@ void ReverseFx::process (float* const* channels, int numChannels, int numSamples
         return;
 
     const int count = std::min (numChannels, 2);
-    const int fadeSamples = clampToInt (0.005 * sampleRate, 0, std::numeric_limits<int>::max());
+    const int fadeSamples = clampToInt (fadeSeconds * sampleRate, 0, std::numeric_limits<int>::max());
     const int fade = fadeSamples < 2 ? 1 : fadeSamples;
 
     for (int i = 0; i < numSamples; ++i)

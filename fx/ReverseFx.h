@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/Tempo.h"
 
 #include <array>
 #include <vector>
@@ -30,7 +31,7 @@ private:
     int segmentLength() const noexcept;
 
     double sampleRate = 44100.0;
-    double bpm = 120.0;
+    double bpm = defaultBpm;
     Segment recBuf, playBuf;
     int bufLen = 16;
     int segLen = 1000;
