@@ -34,11 +34,15 @@ inline float finiteOr (float v, float fallback) noexcept
     return std::isfinite (v) ? v : fallback;
 }
 
-/** A NaN setting has no place on any scale and acts as the middle one (0.5); every other value,
-    the infinities included, is left to each effect's formulas and limits. */
+/** The setting halfway along every scale, where a setting without a usable value stands and
+    where the two-way switches among the settings flip. */
+constexpr float middleSetting = 0.5f;
+
+/** A NaN setting has no place on any scale and acts as the middle one; every other value, the
+    infinities included, is left to each effect's formulas and limits. */
 inline float settingOrMiddle (float p) noexcept
 {
-    return std::isnan (p) ? 0.5f : p;
+    return std::isnan (p) ? middleSetting : p;
 }
 
 } // namespace pm

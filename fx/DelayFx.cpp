@@ -77,7 +77,7 @@ void DelayFx::setParams (const float* p)
         delayTime = digitalTimesSeconds.map (p0);
         feedback = limitFeedback (digitalFeedbacks.map (p1));
         tone = 1.0f;
-        pingPong = p2 > 0.5f;
+        pingPong = p2 > middleSetting;
     }
 }
 

@@ -63,7 +63,7 @@ void ReverbFx::reset()
 void ReverbFx::setParams (const float* p)
 {
     // Settings from a document may be anything; non-finite ones act as the middle setting.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
     const auto& shape = shapes[mode == 0 || mode == 1 ? mode : 2];
 
     auto r = fixedLevels();

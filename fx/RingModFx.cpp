@@ -29,7 +29,7 @@ void RingModFx::reset()
 void RingModFx::setParams (const float* p)
 {
     // Settings from a document may be anything; a non-finite one acts as the middle setting.
-    const float frequencyHz = lowestCarrierHz * std::pow (carrierSweep, finiteOr (p[0], 0.5f));
+    const float frequencyHz = lowestCarrierHz * std::pow (carrierSweep, finiteOr (p[0], middleSetting));
     carrier.setIncrement (frequencyHz / (float) sampleRate);
 }
 

@@ -26,14 +26,14 @@ void TremoloFx::reset()
 void TremoloFx::setParams (const float* p)
 {
     // Settings from a document may be anything; non-finite ones act as the middle setting.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
 
     const float rateHz = ratesHz.map (p0);
     lfo.setIncrement (toFloat ((double) rateHz / sampleRate));
 
     // Held within [0, 1] so that the gain stays between 0 and unity whatever the setting.
     depth = juce::jlimit (0.0f, 1.0f, depths.map (p1));
-    stereo = p2 > 0.5f;
+    stereo = p2 > middleSetting;
 }
 
 void TremoloFx::process (float* const* channels, int numChannels, int numSamples)
