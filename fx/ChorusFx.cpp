@@ -12,6 +12,10 @@ namespace
     // its phase wrap forever. The other limits are its documented ranges as well; its delay
     // line is sized for a depth of 1 around a centre of at most 100 ms.
     constexpr float maxRateHz = 99.0f;
+    constexpr float shortestCentreMs = 1.0f, longestCentreMs = 100.0f;
+
+    /** Equal parts dry and delayed: their beating is the effect. */
+    constexpr float wetShare = 0.5f;
 
     /** What the three settings sweep: the flanger runs slower, shallower and much closer. */
     struct Flavour
@@ -46,7 +50,7 @@ void ChorusFx::reset()
 void ChorusFx::setParams (const float* p)
 {
     // Non-finite settings act as the middle setting; huge ones saturate at the chorus's limits.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
 
     const auto& flavour = mode ? flangerFlavour : chorusFlavour;
     const float rate = flavour.ratesHz.map (p0);
@@ -56,9 +60,9 @@ void ChorusFx::setParams (const float* p)
 
     chorus.setRate (juce::jlimit (0.0f, maxRateHz, rate));
     chorus.setDepth (juce::jlimit (0.0f, 1.0f, depth));
-    chorus.setCentreDelay (juce::jlimit (1.0f, 100.0f, centreMs));
+    chorus.setCentreDelay (juce::jlimit (shortestCentreMs, longestCentreMs, centreMs));
     chorus.setFeedback (juce::jlimit (-1.0f, 1.0f, feedback));
-    chorus.setMix (0.5f);
+    chorus.setMix (wetShare);
 }
 
 void ChorusFx::process (float* const* channels, int numChannels, int numSamples)

@@ -16,6 +16,12 @@ namespace
     /** The sweep's centre runs from 400 Hz up by a factor of 3.75, to 1.5 kHz. */
     constexpr float lowestCentreHz = 400.0f;
     constexpr float centreSweep = 3.75f;
+
+    /** Just inside the LFO's 0..100 Hz and inside unity feedback; why, see setParams(). */
+    constexpr float maxRateHz = 99.0f, maxFeedback = 0.99f;
+
+    /** Equal parts dry and shifted: the notches come from their sum. */
+    constexpr float wetShare = 0.5f;
 }
 
 PhaserFx::~PhaserFx() = default;
@@ -35,7 +41,7 @@ void PhaserFx::reset()
 void PhaserFx::setParams (const float* p)
 {
     // Settings from a document may be anything; non-finite ones act as the middle setting.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
 
     const float rateHz = ratesHz.map (p0);
     const float depth = depths.map (p1);
@@ -47,11 +53,11 @@ void PhaserFx::setParams (const float* p)
     // throws the all-pass cut-offs between the ends of their range, which with strong feedback
     // can pump the loop up without bound. The feedback stays just inside unity: at unity itself the
     // resonance keeps growing for as long as the input lasts.
-    phaser.setRate (juce::jlimit (0.0f, 99.0f, rateHz));
+    phaser.setRate (juce::jlimit (0.0f, maxRateHz, rateHz));
     phaser.setDepth (juce::jlimit (0.0f, 1.0f, depth));
     phaser.setCentreFrequency (centreHz);
-    phaser.setFeedback (juce::jlimit (-0.99f, 0.99f, feedback));
-    phaser.setMix (0.5f);
+    phaser.setFeedback (juce::jlimit (-maxFeedback, maxFeedback, feedback));
+    phaser.setMix (wetShare);
 }
 
 void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
