@@ -12,6 +12,13 @@ namespace
 {
     constexpr SettingRange thresholdsDb { -30.0f, -12.0f }, ratios { 2.0f, 6.0f };
     constexpr SettingRange attacksMs { 2.0f, 30.0f }, releasesMs { 60.0f, 250.0f };
+
+    /** Where the compressor's maths stays finite for a threshold of either sign. */
+    constexpr float thresholdLimitDb = 200.0f;
+
+    /** Half of what a full-scale signal loses is made up, so that the compressed sound stays
+        near the dry level. */
+    constexpr float makeupShare = 0.5f;
 }
 
 CompFx::~CompFx() = default;
@@ -30,9 +37,9 @@ void CompFx::setParams (const float* p)
 {
     // Settings from a document may be anything; non-finite ones act as the middle setting, and
     // the derived quantities are kept where the compressor's maths stays finite.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
 
-    const float threshold = juce::jlimit (-200.0f, 200.0f, thresholdsDb.map (p0));
+    const float threshold = juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0));
     const float ratio = juce::jmax (1.0f, ratios.map (p1));
     const float attackMs = juce::jmax (0.0f, attacksMs.map (p2));
     const float releaseMs = juce::jmax (0.0f, releasesMs.map (p2));
@@ -42,9 +49,7 @@ void CompFx::setParams (const float* p)
     comp.setAttack (attackMs);
     comp.setRelease (releaseMs);
 
-    // Half of what a full-scale signal loses is made up, so that the compressed sound stays near
-    // the dry level.
-    const float makeupDb = -0.5f * threshold * (1.0f - 1.0f / ratio);
+    const float makeupDb = -makeupShare * threshold * (1.0f - 1.0f / ratio);
     makeup = juce::Decibels::decibelsToGain (makeupDb);
 }
 

@@ -31,14 +31,20 @@ namespace
 
     enum Curve { soft, hard, asymmetric };
 
+    /** The second setting picks the curve: soft below the first cut-off, asymmetric from the second. */
+    constexpr float hardFrom = 0.4f, asymmetricFrom = 0.7f;
+
     struct Soft       { float operator() (float u) const noexcept { return std::tanh (u); } };
     struct Hard       { float operator() (float u) const noexcept { return juce::jlimit (-1.0f, 1.0f, u); } };
     struct Asymmetric
     {
-        // The negative half approaches −0.8 and bends more gently, as an unbalanced stage does.
+        // The negative half approaches a lower rail and bends more gently, as an unbalanced
+        // stage does.
+        static constexpr float negativeRail = 0.8f, negativeBend = 0.6f;
+
         float operator() (float u) const noexcept
         {
-            return u > 0.0f ? 1.0f - std::exp (-u) : -0.8f * (1.0f - std::exp (0.6f * u));
+            return u > 0.0f ? 1.0f - std::exp (-u) : -negativeRail * (1.0f - std::exp (negativeBend * u));
         }
     };
 
@@ -94,7 +100,7 @@ void DistFx::setParams (const float* p)
     // already drives every audible sample into the rails.
     drive = std::min (juce::Decibels::decibelsToGain (drivesDb.map (p0)), std::numeric_limits<float>::max());
 
-    curve = p1 < 0.4f ? soft : (p1 < 0.7f ? hard : asymmetric);
+    curve = p1 < hardFrom ? soft : (p1 < asymmetricFrom ? hard : asymmetric);
 
     const float r = withCurve (curve, [this] (auto shape) { return shape (referenceLevel * drive); });
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);

@@ -30,6 +30,9 @@ namespace
 
     /** Above 2^24 a float countdown can no longer step by one sample. */
     constexpr float longestHold = 16777216.0f;
+
+    /** The shaped signal's level at a full-scale input, whatever the drive. */
+    constexpr float shapedPeak = 0.5f;
 }
 
 EightBitFx::~EightBitFx() = default;
@@ -92,7 +95,7 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
             {
                 const float x = channels[k][i];
                 // A drive of zero is the shaper's limit: the straight line at half the slope.
-                const float shaped = n != 0.0f ? 0.5f * std::tanh (d * x) / n : 0.5f * x;
+                const float shaped = n != 0.0f ? shapedPeak * std::tanh (d * x) / n : shapedPeak * x;
                 const float w = (shaped - x) * share + x;
                 h[k] = quantise (w, steps);
             }
