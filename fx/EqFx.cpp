@@ -12,6 +12,24 @@ namespace
     /** The peak's width and the shelves' slope, in the cookbook's Q: both gentle. */
     constexpr float peakQ = 1.2f;
     constexpr float shelfQ = 0.7f;
+
+    /** The first setting picks the shape: the low shelf below the first cut-off, the high shelf
+        from the second. */
+    constexpr float peakFrom = 0.33f, highShelfFrom = 0.66f;
+
+    /** The third setting cuts below the middle and boosts above it, by more the further out:
+        from 3 dB at the middle to 9 dB at either end. Beyond ±60 dB the coefficients would
+        overflow. */
+    constexpr float gentlestDb = 3.0f, dbPerSetting = 12.0f, loudestDb = 60.0f;
+
+    /** The second setting sweeps each shape's frequency up from its lowest: the low shelf by a
+        factor of 5 from 80 Hz, the peak by 20 from 250 Hz, the high shelf two octaves from 2.5 kHz. */
+    constexpr float lowShelfLowestHz = 80.0f, lowShelfSweep = 5.0f;
+    constexpr float peakLowestHz = 250.0f, peakSweep = 20.0f;
+    constexpr float highShelfLowestHz = 2500.0f, highShelfOctaves = 2.0f;
+
+    /** The frequency's bounds: see setParams(). */
+    constexpr float lowestHz = 20.0f, highestShareOfRate = 0.49f;
 }
 
 EqFx::~EqFx() = default;
@@ -20,8 +38,11 @@ void EqFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
 
+    // Any flat filter will do: it only gives the coefficients their storage until setParams().
+    constexpr double anyHz = 1000.0, anyQ = 1.0;
+    constexpr float flat = 1.0f;
     for (auto& f : filters)
-        f.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (sampleRate, 1000.0, 1.0, 1.0f);
+        f.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (sampleRate, anyHz, anyQ, flat);
 
     reset();
 }
@@ -36,20 +57,20 @@ void EqFx::setParams (const float* p)
 {
     // Non-finite settings act as the middle one, as for the compressor; finite ones beyond 0..1
     // follow the formula up to ±60 dB, where the coefficients stay finite.
-    const float p0 = finiteOr (p[0], 0.5f), p1 = finiteOr (p[1], 0.5f), p2 = finiteOr (p[2], 0.5f);
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
 
-    const float magnitude = juce::jmin (60.0f, 3.0f + 12.0f * std::abs (p2 - 0.5f));
-    const float gain = juce::Decibels::decibelsToGain (p2 < 0.5f ? -magnitude : magnitude);
+    const float magnitude = juce::jmin (loudestDb, gentlestDb + dbPerSetting * std::abs (p2 - middleSetting));
+    const float gain = juce::Decibels::decibelsToGain (p2 < middleSetting ? -magnitude : magnitude);
 
     enum class Shape { lowShelf, peak, highShelf };
-    const auto shape = p0 < 0.33f ? Shape::lowShelf : (p0 < 0.66f ? Shape::peak : Shape::highShelf);
+    const auto shape = p0 < peakFrom ? Shape::lowShelf : (p0 < highShelfFrom ? Shape::peak : Shape::highShelf);
 
     float f = 0.0f;
     switch (shape)
     {
-        case Shape::lowShelf:  f = 80.0f * std::pow (5.0f, p1); break;
-        case Shape::peak:      f = 250.0f * std::pow (20.0f, p1); break;
-        case Shape::highShelf: f = 2500.0f * std::pow (2.0f, 2.0f * p1); break;
+        case Shape::lowShelf:  f = lowShelfLowestHz * std::pow (lowShelfSweep, p1); break;
+        case Shape::peak:      f = peakLowestHz * std::pow (peakSweep, p1); break;
+        case Shape::highShelf: f = highShelfLowestHz * std::pow (2.0f, highShelfOctaves * p1); break;
     }
 
     // At or above half the sample rate the biquad's poles leave the unit circle and its state
@@ -57,8 +78,8 @@ void EqFx::setParams (const float* p)
     // leave single precision too little room to keep them inside: the frequency stays between
     // 20 Hz and just below half the rate, which every setting in 0..1 does at the usual rates.
     // A non-finite one takes the lower bound.
-    const float highest = juce::jmax (20.0f, 0.49f * (float) sampleRate);
-    f = std::isfinite (f) ? juce::jlimit (20.0f, highest, f) : 20.0f;
+    const float highest = juce::jmax (lowestHz, highestShareOfRate * (float) sampleRate);
+    f = std::isfinite (f) ? juce::jlimit (lowestHz, highest, f) : lowestHz;
 
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto raw = shape == Shape::lowShelf ? Design::makeLowShelf (sampleRate, f, shelfQ, gain)
