@@ -35,6 +35,12 @@ namespace
     /** The wow's line: far above the deepest wow. */
     constexpr double wowLineSeconds = 0.05;
 
+    /** The floor keeps the read clamp meaningful at toy rates. */
+    constexpr int shortestLine = 8;
+
+    /** Each input is written before the wow reads: a delay of 2 is the previous input. */
+    constexpr float nearestDelay = 2.0f;
+
     template <typename T>
     void zero (T& values) noexcept { std::fill (std::begin (values), std::end (values), 0.0f); }
 
@@ -50,9 +56,8 @@ void LoFiFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
 
-    // The floor keeps the read clamp meaningful at toy rates.
     const int n = clampToInt (wowLineSeconds * sampleRate, 0, std::numeric_limits<int>::max());
-    const auto length = (size_t) (n < 9 ? 8 : n);
+    const auto length = (size_t) std::max (n, shortestLine);
     for (auto& line : wowBuf)
         line.setLength (length);
 
@@ -109,7 +114,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         const float s = std::sin (twoPi * wowPhase);
-        const float d = (0.5f * s + 0.5f) * wowDepth + 2.0f;
+        const float d = (0.5f * s + 0.5f) * wowDepth + nearestDelay;
 
         wowPhase += wowInc;
         if (wowPhase > 1.0f)

@@ -6,13 +6,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pm
 {
 
 namespace
 {
+    /** The intervals the setting picks from, in semitones. */
     constexpr float semis[] = { 12.0f, -12.0f, 7.0f, 5.0f, -5.0f };
+    constexpr int numIntervals = (int) std::size (semis);
+    constexpr float semitonesPerOctave = 12.0f;
+
+    /** The two taps sweep a window, half a cycle apart, through lines that hold four windows. */
+    constexpr double windowSeconds = 0.05, lineSeconds = 0.2;
+    constexpr float tapOffset = 0.5f;
+
+    /** The floor keeps the read clamp meaningful at toy rates. */
+    constexpr int shortestLine = 8;
+
+    /** Each input is written before the taps are read: a delay of 2 is the previous input. */
+    constexpr float nearestDelay = 2.0f;
 }
 
 PitchFx::~PitchFx() = default;
@@ -20,13 +34,13 @@ PitchFx::~PitchFx() = default;
 void PitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    const int n = clampToInt (0.2 * sampleRate, 0, std::numeric_limits<int>::max());
-    const int length = n < 9 ? 8 : n;
+    const int n = clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max());
+    const int length = std::max (n, shortestLine);
 
     for (auto& line : lines)
         line.setLength ((size_t) length);
 
-    window = toFloat (0.05 * sampleRate);
+    window = toFloat (windowSeconds * sampleRate);
     reset();
 }
 
@@ -39,8 +53,8 @@ void PitchFx::reset()
 
 void PitchFx::setParams (const float* p)
 {
-    const int index = clampToInt (5.0f * p[0], 0, 4);
-    ratio = std::exp2 (semis[index] / 12.0f);
+    const int index = clampToInt ((float) numIntervals * p[0], 0, numIntervals - 1);
+    ratio = std::exp2 (semis[index] / semitonesPerOctave);
 }
 
 void PitchFx::process (float* const* channels, int numChannels, int numSamples)
@@ -68,16 +82,15 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
         if (ph < 0.0f)
             ph += 1.0f;
 
-        float phase2 = ph + 0.5f;
+        float phase2 = ph + tapOffset;
         if (phase2 > 1.0f)
             phase2 -= 1.0f;
 
         const float s = std::sin (juce::MathConstants<float>::pi * ph);
         const float weightA = s * s;
-        const float delayA = juce::jlimit (shortest, longest, ph * window + 2.0f);
-        const float delayB = juce::jlimit (shortest, longest, phase2 * window + 2.0f);
+        const float delayA = juce::jlimit (shortest, longest, ph * window + nearestDelay);
+        const float delayB = juce::jlimit (shortest, longest, phase2 * window + nearestDelay);
 
-        // Each input is written before the taps are read: a delay of 2 is the previous input.
         DelayLine::Tap tapA {}, tapB {};
         for (int k = 0; k < channelCount; ++k)
         {
