@@ -17,6 +17,17 @@ namespace
     constexpr int shortestSlice = 256;
 
     constexpr double fadeSeconds = 0.002;
+
+    /** Room for the longest slice, a quarter beat at the slowest usable tempo. */
+    constexpr double bufferSeconds = 1.0;
+
+    /** The second setting slices quarter beats below the middle and eighth beats from it; the
+        third plays the repeats backwards above its cut-off. */
+    constexpr int coarseSlicesPerBeat = 4, fineSlicesPerBeat = 8;
+    constexpr float reversedAbove = 0.7f;
+
+    /** A repeated slice comes back once to this many times. */
+    constexpr int mostRepeats = 3;
 }
 
 GlitchFx::GlitchFx()
@@ -31,7 +42,7 @@ GlitchFx::~GlitchFx() = default;
 void GlitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    bufLen = clampToInt (sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+    bufLen = clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
 
     for (auto& buf : sliceBuf)
         buf.assign ((size_t) bufLen, 0.0f);
@@ -52,8 +63,8 @@ void GlitchFx::reset()
 void GlitchFx::setParams (const float* p)
 {
     prob = repeatChances.map (p[0]);
-    division = p[1] < 0.5f ? 4 : 8;
-    reverse = p[2] > 0.7f;
+    division = p[1] < middleSetting ? coarseSlicesPerBeat : fineSlicesPerBeat;
+    reverse = p[2] > reversedAbove;
 }
 
 void GlitchFx::setTempo (double newBpm)
@@ -63,7 +74,7 @@ void GlitchFx::setTempo (double newBpm)
 
 void GlitchFx::updateSliceLength() noexcept
 {
-    const int n = clampToInt (60.0 / bpm / division * sampleRate, 0, std::numeric_limits<int>::max());
+    const int n = clampToInt (beatSeconds (bpm) / division * sampleRate, 0, std::numeric_limits<int>::max());
     sliceLen = juce::jmin (juce::jmax (n, shortestSlice), bufLen - 1);
 }
 
@@ -102,7 +113,7 @@ void GlitchFx::process (float* const* channels, int numChannels, int numSamples)
             if (repeatsLeft > 0)
                 --repeatsLeft;
             else if (prob > rng.nextFloat())
-                repeatsLeft = 1 + rng.nextInt (3);
+                repeatsLeft = 1 + rng.nextInt (mostRepeats);
 
             pos = 0;
             if (repeatsLeft == 0)

@@ -18,6 +18,11 @@ namespace
     constexpr double bufferSeconds = 2.0;
 
     constexpr double fadeSeconds = 0.005;
+
+    /** The setting picks half a beat, one or two: the shortest below the first cut-off, the
+        longest from the second. */
+    constexpr float oneBeatFrom = 0.33f, twoBeatsFrom = 0.66f;
+    constexpr float shortBeats = 0.5f, middleBeats = 1.0f, longBeats = 2.0f;
 }
 
 ReverseFx::~ReverseFx() = default;
@@ -48,7 +53,7 @@ void ReverseFx::setParams (const float* p)
 {
     // Ordered so that a NaN setting, which lies on no side of either bound, gets the middle length.
     const float p0 = p[0];
-    beats = p0 < 0.33f ? 0.5f : (p0 >= 0.66f ? 2.0f : 1.0f);
+    beats = p0 < oneBeatFrom ? shortBeats : (p0 >= twoBeatsFrom ? longBeats : middleBeats);
 }
 
 void ReverseFx::setTempo (double newBpm)
@@ -59,7 +64,7 @@ void ReverseFx::setTempo (double newBpm)
 int ReverseFx::segmentLength() const noexcept
 {
     const int longest = bufLen - 1;
-    return clampToInt ((double) beats * (60.0 / bpm) * sampleRate, std::min (shortestSegment, longest), longest);
+    return clampToInt ((double) beats * beatSeconds (bpm) * sampleRate, std::min (shortestSegment, longest), longest);
 }
 
 void ReverseFx::process (float* const* channels, int numChannels, int numSamples)

@@ -10,4 +10,11 @@ constexpr double defaultBpm = 120.0;
     default. */
 constexpr double usableTempo (double bpm) noexcept { return bpm > 20.0 ? bpm : defaultBpm; }
 
+/** The length of one beat at a tempo. */
+constexpr double beatSeconds (double bpm) noexcept
+{
+    constexpr double secondsPerMinute = 60.0;
+    return secondsPerMinute / bpm;
+}
+
 } // namespace pm
