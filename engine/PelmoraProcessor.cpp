@@ -62,6 +62,12 @@ float PelmoraProcessor::targetMix() const noexcept
     return pm::isOn (parameters.bypass) ? 0.0f : pm::asFactor (parameters.mix);
 }
 
+float PelmoraProcessor::slotAmount (size_t index) const noexcept
+{
+    const auto& param = parameters.slots[index];
+    return pm::isOn (param.bypass) ? 0.0f : pm::asFactor (param.amount);
+}
+
 void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     blockSize = juce::jmax (512, samplesPerBlock);
@@ -75,6 +81,7 @@ void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     mixSmoothed.reset (sampleRate, 0.05);
     mixSmoothed.setCurrentAndTargetValue (targetMix());
+    appliedStateLoads = stateLoads.load();
 }
 
 double PelmoraProcessor::hostTempo() const
@@ -164,6 +171,16 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int slotChannels = juce::jmin (total, 2);
     const double bpm = hostTempo();
 
+    // A loaded state sounds the same whatever the instance was set to before: its levels apply
+    // at once instead of ramping from the earlier ones.
+    if (const int loads = stateLoads.load(); loads != appliedStateLoads)
+    {
+        appliedStateLoads = loads;
+        mixSmoothed.setCurrentAndTargetValue (targetMix());
+        for (size_t i = 0; i < slots.size(); ++i)
+            slots[i].jumpAmountTo (slotAmount (i));
+    }
+
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
     {
         const int n = juce::jmin (buffer.getNumSamples() - start, blockSize);
@@ -176,11 +193,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             dryBuffer.copyFrom (1, 0, second, n);
 
         for (size_t i = 0; i < slots.size(); ++i)
-        {
-            const auto& param = parameters.slots[i];
-            const float amount = pm::isOn (param.bypass) ? 0.0f : pm::asFactor (param.amount);
-            slots[i].process (chain, slotChannels, n, amount, bpm);
-        }
+            slots[i].process (chain, slotChannels, n, slotAmount (i), bpm);
 
         mixSmoothed.setTargetValue (targetMix());
         mixAndLimit (chain, total == 1 ? 1 : 2, n);

@@ -79,11 +79,15 @@ private:
 
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    std::atomic<int> stateLoads { 0 };   // counts applied state documents
+    int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
     int blockSize = 512;
     juce::Random rng;
 
+    void loadSlots (const juce::ValueTree& slotsTree);
     double hostTempo() const;
     float targetMix() const noexcept;
+    float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
     void pushToScope (const float* first, const float* second, int numSamples) noexcept;
 

@@ -29,13 +29,30 @@ Slot::Slot()
 
 Slot::~Slot() = default;
 
-void Slot::publish (int newType, float p0, float p1, float p2) noexcept
+void Slot::store (int newType, float p0, float p1, float p2) noexcept
 {
     params[0].store (p0);
     params[1].store (p1);
     params[2].store (p2);
     type.store (newType);
+}
+
+void Slot::publish (int newType, float p0, float p1, float p2) noexcept
+{
+    store (newType, p0, p1, p2);
     version.fetch_add (1);
+}
+
+void Slot::publishFresh (int newType, float p0, float p1, float p2) noexcept
+{
+    store (newType, p0, p1, p2);
+    freshStarts.fetch_add (1);
+    version.fetch_add (1);
+}
+
+void Slot::jumpAmountTo (float amount) noexcept
+{
+    amountSmoothed.setCurrentAndTargetValue (amount);
 }
 
 void Slot::setEffect (int effectType, std::unique_ptr<Fx> effect)
@@ -65,6 +82,7 @@ void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
     activeType = 0;
     fadingType = 0;
     appliedVersion = -1;
+    appliedFreshStarts = freshStarts.load();
     fadeRemaining = 0;
 }
 
@@ -77,24 +95,30 @@ void Slot::applyPublished() noexcept
     appliedVersion = v;
     const int t = type.load();
     const float s[3] = { params[0].load(), params[1].load(), params[2].load() };
+    const int starts = freshStarts.load();
+    const bool fresh = starts != appliedFreshStarts;
+    appliedFreshStarts = starts;
 
-    if (t == activeType)
+    const bool switched = t != activeType;
+    if (switched)
     {
-        if (isEffectType (t))
-            fx[(size_t) t]->setParams (s);
+        fadingType = activeType;
+        activeType = t;
+        fadeRemaining = fadeLength;
+    }
+
+    if (! isEffectType (t))
         return;
-    }
 
-    fadingType = activeType;
-    activeType = t;
+    auto& effect = *fx[(size_t) t];
+    if (switched)
+        effect.reset();
+    effect.setParams (s);
 
-    if (isEffectType (t))
-    {
-        fx[(size_t) t]->reset();
-        fx[(size_t) t]->setParams (s);
-    }
-
-    fadeRemaining = fadeLength;
+    // JUCE's smoothed settings (chorus depth, reverb gains) would otherwise ramp from the ones
+    // the effect had before, so a fresh start resets after the new settings are in place.
+    if (fresh)
+        effect.reset();
 }
 
 void Slot::crossfade (int numChannels, int numSamples) noexcept

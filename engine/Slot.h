@@ -30,8 +30,17 @@ public:
     std::array<std::atomic<float>, 3> params;
     std::atomic<bool> locked { false };
 
-    /** Publishes new content by the protocol above. */
+    /** Publishes new content by the protocol above. An unchanged type keeps its effect running
+        with the new settings. */
     void publish (int newType, float p0, float p1, float p2) noexcept;
+
+    /** Publishes content that must sound the same whatever the slot played before, as a loaded
+        state must: the effect starts afresh at the new settings even when its type is
+        unchanged. */
+    void publishFresh (int newType, float p0, float p1, float p2) noexcept;
+
+    /** Sets the amount at once instead of ramping to it; audio thread only. */
+    void jumpAmountTo (float amount) noexcept;
 
     void prepare (double sampleRate, int maxBlockSize, int numChannels);
 
@@ -49,12 +58,17 @@ private:
     int activeType = 0;
     int fadingType = 0;
     int appliedVersion = -1;
+    // Counts publishFresh() calls, stored before version. prepare() is a fresh start of its own
+    // (every effect is reset and fades in), so it takes up any that are pending.
+    std::atomic<int> freshStarts { 0 };
+    int appliedFreshStarts = 0;
     int fadeRemaining = 0;
     int fadeLength = 1;
     juce::AudioBuffer<float> wetBuffer, fadeBuffer;
     std::vector<float> gains;   // per-sample crossfade weights of the current block
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amountSmoothed;
 
+    void store (int newType, float p0, float p1, float p2) noexcept;
     void applyPublished() noexcept;
     void crossfade (int numChannels, int numSamples) noexcept;
 

@@ -76,9 +76,14 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
     sanitiseParameterValues (tree);
     apvts.replaceState (tree);
 
-    if (! slotsTree.isValid())
-        return;
+    if (slotsTree.isValid())
+        loadSlots (slotsTree);
 
+    stateLoads.fetch_add (1);
+}
+
+void PelmoraProcessor::loadSlots (const juce::ValueTree& slotsTree)
+{
     pull.store (std::clamp (pm::leadingInt (text (slotsTree, pullId)), 0, 3));
     glock.store (pm::textToBool (text (slotsTree, glockId)));
 
@@ -94,7 +99,7 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
             s[k] = pm::toFloat (slotTree.hasProperty (settingIds[k]) ? pm::leadingDouble (text (slotTree, settingIds[k])) : 0.5);
 
         const int type = std::clamp (pm::leadingInt (text (slotTree, typeId)), 0, pm::numFxTypes);
-        slot.publish (type, s[0], s[1], s[2]);
+        slot.publishFresh (type, s[0], s[1], s[2]);
     }
 }
 

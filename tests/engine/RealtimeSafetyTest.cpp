@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P (Layouts, EveryTransition,
                               return (l.channels == 1 ? "mono_" : "stereo_") + std::to_string ((int) l.rate) + "Hz_block" + std::to_string (l.block);
                           });
 
+TEST (RealtimeSafety, StateLoadsRestartEffectsWithoutTouchingTheHeap)
+{
+    // A loaded state restarts each slot's effect, of an unchanged type too, on the audio thread.
+    Host host (2, 7);
+    host.prepare (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int type = 0; type <= pm::numFxTypes; ++type)
+    {
+        Host source (2, 8);
+        for (int i = 0; i < pm::numSlots; ++i)
+            source.setSlot (i, i % 2 == 0 ? type : 1 + (type + i) % pm::numFxTypes, 0.3f, 0.6f, 0.9f);
+        const auto state = source.saveState();
+
+        for (int load = 0; load < 2; ++load)
+        {
+            host.restoreState (state);
+            pmtest::fillSine (buffer, 220.0 + type, 44100.0, 0.5f);
+            processCounted (host, buffer, "state load " + juce::String (load) + " with type " + juce::String (type));
+            processCounted (host, buffer, "after state load with type " + juce::String (type));
+        }
+    }
+}
+
 TEST (RealtimeSafety, SwitchesTempoBlockSizesAndOutlandishSettings)
 {
     Host host (2, 3);

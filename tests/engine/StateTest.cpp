@@ -1,4 +1,5 @@
 #include "tests/support/Host.h"
+#include "tests/support/Signals.h"
 
 #include "engine/StateText.h"
 
@@ -124,6 +125,65 @@ TEST (State, RoundTripRestoresEverythingExactly)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) saved.getSize() - 9);
     EXPECT_EQ (bytes[saved.getSize() - 1], 0);
     EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST (State, ALoadedStateSoundsTheSameWhateverPlayedBefore)
+{
+    // A host may run an instance's random start-up chain before it restores the project. Two
+    // instances that played different audio through the same types at other settings and levels
+    // must give the same samples once they hold the same state. Glitch and Lo-Fi draw random
+    // numbers from generators of their own and are left out.
+    std::vector<int> types;
+    for (int t = 1; t <= pm::numFxTypes; ++t)
+        if (t != (int) pm::FxType::glitch && t != (int) pm::FxType::loFi)
+            types.push_back (t);
+
+    for (size_t first = 0; first < types.size(); first += pm::numSlots)
+    {
+        const auto typeOf = [&] (int slot) { return types[(first + (size_t) slot) % types.size()]; };
+
+        Host saved (2, 1);
+        for (int i = 0; i < pm::numSlots; ++i)
+        {
+            saved.setSlot (i, typeOf (i), 0.2f + 0.1f * (float) i, 0.7f, 0.4f);
+            saved.setParam (pm::paramIds::amount (i), 60.0f + 10.0f * (float) i);
+        }
+        saved.setParam ("mix", 80.0f);
+        const auto state = saved.saveState();
+
+        Host a (2, 2), b (2, 3);
+        juce::AudioBuffer<float> outA (2, 512), outB (2, 512);
+        for (auto* host : { &a, &b })
+        {
+            const float other = host == &a ? 0.9f : 0.05f;
+            for (int i = 0; i < pm::numSlots; ++i)
+            {
+                host->setSlot (i, typeOf (i), other, 1.0f - other, other);
+                host->setParam (pm::paramIds::amount (i), 100.0f * other);
+            }
+            host->setParam ("mix", 100.0f * other);
+            host->prepare (44100.0, 512);
+            for (int block = 0; block < 40; ++block)
+            {
+                pmtest::fillSine (outA, host == &a ? 330.0 : 97.0, 44100.0, host == &a ? 0.8f : 0.3f, 512 * block);
+                host->process (outA);
+            }
+            host->restoreState (state);
+        }
+
+        for (int block = 0; block < 60; ++block)
+        {
+            pmtest::fillSine (outA, 220.0, 44100.0, 0.5f, 512 * block);
+            outB.makeCopyOf (outA);
+            a.process (outA);
+            b.process (outB);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i))
+                        << "types " << typeOf (0) << ", " << typeOf (1) << ", " << typeOf (2) << ", " << typeOf (3)
+                        << ": block " << block << ", channel " << c << ", sample " << i;
+        }
+    }
 }
 
 TEST (State, TolerantLoadOfSlotValues)
