@@ -20,7 +20,7 @@ Area hitTest (juce::Point<float> p) noexcept
 
 float mixForAngle (juce::Point<float> p, float current) noexcept
 {
-    constexpr float twoPi = 6.2831855f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
     float a = std::atan2 (p.x - centreX, centreY - p.y);
     if (a < 0.0f)
         a += twoPi;

@@ -2,6 +2,12 @@
 
 #include "ui/MachineGeometry.h"
 
+namespace
+{
+    // How far one unit of wheel movement over the machine moves the normalised mix.
+    constexpr float mixPerWheelStep = 0.1f;
+}
+
 PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
 {
@@ -26,7 +32,7 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     openedMs = now();
     mixValue = mixParameter().getValue();
 
-    setSize (760, 500);
+    setSize (pm::window::width, pm::window::height);
     layoutCards();
     startTimerHz (30);
 }
@@ -39,21 +45,23 @@ PelmoraEditor::~PelmoraEditor()
 
 void PelmoraEditor::resized()
 {
-    lockButton.setBounds (690, 94, 48, 48);
-    presetButton.setBounds (690, 152, 48, 48);
+    using namespace pm::window;
+    lockButton.setBounds (buttonX, lockButtonY, buttonSide, buttonSide);
+    presetButton.setBounds (buttonX, presetButtonY, buttonSide, buttonSide);
     layoutCards();
 }
 
 void PelmoraEditor::layoutCards()
 {
-    int y = 96;
+    using namespace pm::window;
+    int y = firstCardY;
     for (size_t i = 0; i < cards.size(); ++i)
     {
         const bool filled = processorRef.slots[i].type.load() != 0;
         if (filled)
         {
-            cards[i]->setBounds (22, y, 200, 64);
-            y += 72;
+            cards[i]->setBounds (cardX, y, cardWidth, cardHeight);
+            y += cardPitch;
         }
         cards[i]->setVisible (filled);
     }
@@ -115,7 +123,7 @@ void PelmoraEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
         return;
 
     auto& mix = mixParameter();
-    pm::setInGesture (mix, juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * 0.1f));
+    pm::setInGesture (mix, juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * mixPerWheelStep));
 }
 
 void PelmoraEditor::timerCallback()

@@ -8,9 +8,28 @@
 namespace
 {
     namespace machine = pm::machine;
+    namespace window = pm::window;
 
+    constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    constexpr float degrees = 0.017453292f;
+
+    // Far enough from the centre that every ray runs out past the window's corners.
+    constexpr float rayLength = 900.0f;
+    constexpr float rayTurnPerSecond = 0.05f;   // radians, for the tiers whose rays turn
+
+    // The track of the mix ring is a polygon with corners this far apart, in radians.
+    constexpr float trackStep = 0.05f;
+
+    // The dark seam between the capsule's halves, and the glossy highlight on its upper left.
+    constexpr float seamHeight = 4.0f;
+    const juce::Point<float> highlightSize { 34.0f, 16.0f };
+    const juce::Point<float> highlightOffset { -36.0f, -51.0f };   // from the capsule's centre
+
+    const juce::Colour rimColour { 0xd9ffffff };
+    constexpr int capsuleShadowRadius = 36;
+
+    // While pulls are locked out the whole handle fades to this.
+    constexpr float lockedHandleOpacity = 0.4f;
 
     juce::Point<float> onCircle (float radius, float angle)
     {
@@ -25,7 +44,7 @@ namespace
         for (int i = 0; i < pm::SpectrumAnalyser::numBands; ++i)
         {
             const float angle = (float) i * twoPi / (float) pm::SpectrumAnalyser::numBands;
-            const float length = 6.0f + 48.0f * bands[(size_t) i];
+            const float length = machine::barMinLength + machine::barRange * bands[(size_t) i];
 
             auto colour = theme.rainbow ? juce::Colour::fromHSV ((float) i / (float) pm::SpectrumAnalyser::numBands, 0.65f, 1.0f, 1.0f)
                                         : theme.glow;
@@ -33,9 +52,9 @@ namespace
                 colour = pm::greyedOut (colour);
 
             juce::Path bar;
-            bar.addRoundedRectangle (-2.0f, machine::barsRadius, 4.0f, length, 2.0f);
+            bar.addRoundedRectangle (-machine::barWidth / 2.0f, machine::barsRadius, machine::barWidth, length, machine::barWidth / 2.0f);
             g.setColour (pm::withOpacity (colour, opacity));
-            g.fillPath (bar, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::pi)
+            g.fillPath (bar, juce::AffineTransform::rotation (angle + pi)
                                  .translated (machine::centreX, machine::centreY));
         }
     }
@@ -47,8 +66,8 @@ namespace
 
         juce::Path track;
         track.startNewSubPath (top);
-        for (int k = 1; 0.05f * (float) k < twoPi; ++k)
-            track.lineTo (onCircle (machine::ringRadius, 0.05f * (float) k));
+        for (int k = 1; trackStep * (float) k < twoPi; ++k)
+            track.lineTo (onCircle (machine::ringRadius, trackStep * (float) k));
         track.lineTo (top);
         g.setColour (juce::Colour (0x1affffff));
         g.strokePath (track, stroke);
@@ -76,7 +95,7 @@ namespace
                                              { 16.0f, 7.0f, 1, true, 0x21 },
                                              { 24.0f, 5.0f, 3, true, 0x1f } };
         const auto& style = styles[tier - 1];
-        const float rotation = style.turning ? 0.05f * t : 0.0f;
+        const float rotation = style.turning ? rayTurnPerSecond * t : 0.0f;
         const size_t numColours = theme.rainbow ? pm::rainbowCols.size() : 1;
 
         // Wedges of one colour and one place in their group never touch away from the centre,
@@ -89,9 +108,9 @@ namespace
             int k = 0;
             for (float s = 0.0f; s < 360.0f; s += style.step, ++k)
             {
-                const float a0 = ((float) j * style.width + s) * degrees + rotation;
-                const float a1 = a0 + style.width * degrees;
-                wedges[(size_t) (k + 2 * j) % numColours].addTriangle (machine::centre(), onCircle (900.0f, a0), onCircle (900.0f, a1));
+                const float a0 = juce::degreesToRadians ((float) j * style.width + s) + rotation;
+                const float a1 = a0 + juce::degreesToRadians (style.width);
+                wedges[(size_t) (k + 2 * j) % numColours].addTriangle (machine::centre(), onCircle (rayLength, a0), onCircle (rayLength, a1));
             }
 
             for (size_t c = 0; c < numColours; ++c)
@@ -138,7 +157,7 @@ namespace
             sparkle.closeSubPath();
 
             g.setColour (pm::withOpacity (juce::Colours::white, 0.35f + 0.55f * s));
-            g.fillPath (sparkle, juce::AffineTransform::translation (pts[i][0] * 760.0f, pts[i][1] * 500.0f));
+            g.fillPath (sparkle, juce::AffineTransform::translation (pts[i][0] * (float) window::width, pts[i][1] * (float) window::height));
         }
     }
 }
@@ -152,7 +171,7 @@ void PelmoraEditor::paint (juce::Graphics& g)
     {
         // The capsule paints its inside opaquely; the background under it would never show.
         juce::Graphics::ScopedSaveState unclipped (g);
-        const float half = (machine::capsuleRadius - 2.0f) * 0.70710678f;
+        const float half = (machine::capsuleRadius - 2.0f) * (juce::MathConstants<float>::sqrt2 / 2.0f);
         const auto core = juce::Rectangle<float> (2.0f * half, 2.0f * half)
                               .withCentre ({ machine::centreX + animation.capsuleShake(), machine::centreY });
         g.excludeClipRegion (core.getSmallestIntegerContainer().reduced (1));
@@ -162,12 +181,12 @@ void PelmoraEditor::paint (juce::Graphics& g)
 
     g.setColour (theme.text);
     g.setFont (pm::uiFont (20.0f, true));
-    g.drawText ("Pelmora", juce::Rectangle<float> (22.0f, 0.0f, 400.0f, 56.0f), juce::Justification::centredLeft, true);
+    g.drawText ("Pelmora", window::titleBox, juce::Justification::centredLeft, true);
     g.setColour (theme.border);
-    g.fillRect (juce::Rectangle<float> (0.0f, 56.0f, 760.0f, 1.0f));
+    g.fillRect (window::separator);
     g.setColour (theme.textDim);
     g.setFont (pm::uiFont (12.0f, false));
-    g.drawText ("Effects", juce::Rectangle<float> (22.0f, 72.0f, 200.0f, 16.0f), juce::Justification::centredLeft, true);
+    g.drawText ("Effects", window::sectionLabelBox, juce::Justification::centredLeft, true);
 
     paintAnalyser (g, theme, analyser, mix, bypassed);
     paintMixRing (g, theme, mix, bypassed);
@@ -197,7 +216,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     juce::Path capsule;
     capsule.addEllipse (left, top, side, side);
     if (! bypassed)
-        pm::drawShadowForPath (g, juce::DropShadow (theme.capsuleShadow, 36, {}), capsule);
+        pm::drawShadowForPath (g, juce::DropShadow (theme.capsuleShadow, capsuleShadowRadius, {}), capsule);
 
     const float satMul = 0.35f + 0.65f * mix, briMul = 0.7f + 0.3f * mix;
     const auto dim = [=] (juce::Colour c) {
@@ -219,14 +238,15 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
         g.fillRect (juce::Rectangle<float> (left, machine::centreY, side, machine::capsuleRadius));
 
         g.setColour (juce::Colour (0x2e000000));
-        g.fillRect (juce::Rectangle<float> (left, machine::centreY - 2.0f, side, 4.0f));
+        g.fillRect (juce::Rectangle<float> (left, machine::centreY - seamHeight / 2.0f, side, seamHeight));
 
-        // The highlight, tilted 25° anticlockwise.
+        // The highlight, tilted 25° anticlockwise. Its matrix is given as numbers: the float cosine
+        // of degreesToRadians (-25.0f) differs from them in the last bit, which moves pixels.
         juce::Path highlight;
-        highlight.addEllipse (-17.0f, -8.0f, 34.0f, 16.0f);
+        highlight.addEllipse (juce::Rectangle<float> (highlightSize.x, highlightSize.y).withCentre ({}));
         const float c = 0.9063078f, s = -0.42261827f;
         g.setColour (juce::Colour (0x8cffffff));
-        g.fillPath (highlight, juce::AffineTransform (c, -s, cx - 36.0f, s, c, 171.0f));
+        g.fillPath (highlight, juce::AffineTransform (c, -s, cx + highlightOffset.x, s, c, machine::centreY + highlightOffset.y));
 
         const float f = animation.flash();
         if (f > 0.0f)
@@ -236,8 +256,8 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
         }
     }
 
-    g.setColour (juce::Colour (0xd9ffffff));
-    g.drawEllipse (cx - 73.5f, 148.5f, 147.0f, 147.0f, 3.0f);
+    g.setColour (rimColour);
+    g.drawEllipse (juce::Rectangle<float> (left, top, side, side).reduced (machine::rimInset), machine::rimWidth);
 
     const int tier = juce::jlimit (0, 3, processorRef.pull.load());
 
@@ -247,18 +267,19 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     glyphs.createPath (label);
     const auto bounds = label.getBounds();
     const float dx = cx - bounds.getCentreX();
-    const float dy = 218.0f - bounds.getCentreY();
+    const float dy = machine::centreY - machine::labelRise - bounds.getCentreY();
     g.setColour (juce::Colour (bypassed ? 0x59000000 : 0x8c000000));
-    g.fillPath (label, juce::AffineTransform::translation (dx, dy + 2.0f));
+    g.fillPath (label, juce::AffineTransform::translation (dx, dy + machine::labelShadowDrop));
     g.setColour (juce::Colours::white);
     g.fillPath (label, juce::AffineTransform::translation (dx, dy));
 
-    const float x0 = cx - 7.5f * (float) (tier + 1);
+    const float x0 = cx - machine::starPitch / 2.0f * (float) (tier + 1);
     for (int n = 0; n <= tier; ++n)
     {
         juce::Path star;
-        star.addStar ({ ((float) n + 0.5f) * 15.0f + x0, 249.0f }, 5, 2.6f, 6.2f, 0.0f);
-        const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) ((2 * n) % 6)]).darker (0.15f) : theme.capsuleDark;
+        star.addStar ({ ((float) n + 0.5f) * machine::starPitch + x0, machine::centreY + machine::starsDrop },
+                      5, machine::starInnerRadius, machine::starOuterRadius, 0.0f);
+        const auto colour = theme.rainbow ? juce::Colour (pm::rainbowCols[(size_t) (2 * n) % pm::rainbowCols.size()]).darker (0.15f) : theme.capsuleDark;
         g.setColour (dim (colour));
         g.fillPath (star);
     }
@@ -269,23 +290,24 @@ void PelmoraEditor::paintHandle (juce::Graphics& g, const pm::Theme& theme)
     // A layer, so that the whole handle fades as one while pulls are locked out.
     const bool locked = processorRef.glock.load();
     if (locked)
-        g.beginTransparencyLayer (0.4f);
+        g.beginTransparencyLayer (lockedHandleOpacity);
 
+    const auto knob = machine::knobBounds;
     g.setColour (juce::Colour (0x59000000));
-    g.fillEllipse (343.0f, 382.0f, 74.0f, 74.0f);
+    g.fillEllipse (knob.translated (0.0f, machine::knobShadowDrop));
 
-    const juce::Rectangle<float> knob (343.0f, 378.0f, 74.0f, 74.0f);
     if (theme.rainbow)
         g.setGradientFill (pm::rainbowGradient (knob, [] (juce::Colour c) { return c; }));
     else
-        g.setGradientFill (juce::ColourGradient (theme.knobLight, 343.0f, 378.0f, theme.knobDark, 343.0f, 452.0f, false));
+        g.setGradientFill (juce::ColourGradient::vertical (theme.knobLight, theme.knobDark, knob));
     g.fillEllipse (knob);
 
-    g.setColour (juce::Colour (0xd9ffffff));
-    g.drawEllipse (344.5f, 379.5f, 71.0f, 71.0f, 3.0f);
+    g.setColour (rimColour);
+    g.drawEllipse (knob.reduced (machine::rimInset), machine::rimWidth);
 
     juce::Path lever;
-    lever.addRoundedRectangle (-25.0f, -7.0f, 50.0f, 14.0f, 7.0f);
+    lever.addRoundedRectangle (juce::Rectangle<float> (machine::leverLength, machine::leverThickness).withCentre ({}),
+                               machine::leverThickness / 2.0f);
     g.setColour (juce::Colours::white);
     g.fillPath (lever, juce::AffineTransform::rotation (animation.leverAngle()).translated (machine::knobX, machine::knobY));
 

@@ -1,5 +1,7 @@
 #include "ui/PullAnimation.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +10,13 @@ namespace pm
 
 namespace
 {
-    constexpr float pi = 3.14159265358979f;
-    constexpr float restAngle = -pi / 6.0f;
+    constexpr float restAngle = -juce::MathConstants<float>::pi / 6.0f;   // 30° up to the right
+
+    constexpr float shakeAmplitude = 5.0f;   // pixels
+    constexpr float shakeRate = 60.0f;       // radians per second
+    constexpr float flashPeak = 0.85f;
+    constexpr float flashFade = (float) (PullAnimation::endAfter - PullAnimation::rollAfter);
+    constexpr float leverTurnSeconds = 0.6f;
 }
 
 void PullAnimation::start (double nowMs) noexcept
@@ -41,23 +48,23 @@ float PullAnimation::capsuleShake() const noexcept
 {
     if (! isRunning() || pullT >= (float) rollAfter)
         return 0.0f;
-    return (1.0f - pullT / (float) rollAfter) * 5.0f * std::sin (60.0f * pullT);
+    return (1.0f - pullT / (float) rollAfter) * shakeAmplitude * std::sin (shakeRate * pullT);
 }
 
 float PullAnimation::flash() const noexcept
 {
     if (! isRunning() || pullT < (float) rollAfter)
         return 0.0f;
-    return 0.85f * std::max (0.0f, 1.0f - (pullT - (float) rollAfter) / 0.55f);
+    return flashPeak * std::max (0.0f, 1.0f - (pullT - (float) rollAfter) / flashFade);
 }
 
 float PullAnimation::leverAngle() const noexcept
 {
-    const float u = pullT / 0.6f;
+    const float u = pullT / leverTurnSeconds;
     if (! isRunning() || u < 0.0f)
         return restAngle;
     const float left = 1.0f - std::min (u, 1.0f);
-    return restAngle + 2.0f * pi * (1.0f - left * left * left);
+    return restAngle + juce::MathConstants<float>::twoPi * (1.0f - left * left * left);
 }
 
 } // namespace pm

@@ -8,6 +8,15 @@
 namespace pm
 {
 
+namespace
+{
+    // A full-scale sine, Hann-windowed, peaks at a quarter of the transform's size in its bin.
+    constexpr float fullScaleMagnitude = (float) SpectrumAnalyser::fftSize / 4.0f;
+
+    // Below every level that can show: what silence reads as.
+    constexpr float floorDb = -100.0f;
+}
+
 SpectrumAnalyser::SpectrumAnalyser() = default;
 
 void SpectrumAnalyser::update (juce::AbstractFifo& fifo, const float* ring, double sampleRate) noexcept
@@ -15,11 +24,11 @@ void SpectrumAnalyser::update (juce::AbstractFifo& fifo, const float* ring, doub
     drain (fifo, ring);
     transform();
 
-    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double sr = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
     for (int i = 0; i < numBands; ++i)
     {
         auto& level = levels[(size_t) i];
-        level = std::max (level * 0.85f, bandLevel (i, sr));
+        level = std::max (level * fallPerUpdate, bandLevel (i, sr));
     }
 }
 
@@ -34,7 +43,7 @@ void SpectrumAnalyser::drain (juce::AbstractFifo& fifo, const float* ring) noexc
 
 void SpectrumAnalyser::transform() noexcept
 {
-    constexpr float twoPi = 6.2831855f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
     for (int i = 0; i < fftSize; ++i)
     {
         const float window = 0.5f - 0.5f * std::cos (twoPi * (float) i / (float) (fftSize - 1));
@@ -49,8 +58,9 @@ float SpectrumAnalyser::bandLevel (int band, double sampleRate) const noexcept
     constexpr int lastStart = fftSize / 2 - 1;
     const auto binOf = [&] (float hz) { return clampToInt ((double) (hz * (float) fftSize) / sampleRate, 0, fftSize); };
 
-    const float lo = 40.0f * std::pow (400.0f, (float) band / (float) numBands);
-    const float hi = 40.0f * std::pow (400.0f, (float) (band + 1) / (float) numBands);
+    constexpr float span = highestHz / lowestHz;
+    const float lo = lowestHz * std::pow (span, (float) band / (float) numBands);
+    const float hi = lowestHz * std::pow (span, (float) (band + 1) / (float) numBands);
     const int b0 = std::clamp (binOf (lo), 1, lastStart);
     const int rawEnd = binOf (hi);
     const int b1 = rawEnd <= b0 ? b0 + 1 : std::min (rawEnd, fftSize / 2);
@@ -59,9 +69,8 @@ float SpectrumAnalyser::bandLevel (int band, double sampleRate) const noexcept
     for (int k = b0; k < b1; ++k)
         peak = std::max (peak, fftData[(size_t) k]);
 
-    const float s = peak * 0.00390625f;
-    const float dB = s > 0.0f ? std::max (20.0f * std::log10 (s), -100.0f) : -100.0f;
-    return dB < -72.0f ? 0.0f : (std::min (dB, 0.0f) + 72.0f) / 72.0f;
+    const float dB = juce::Decibels::gainToDecibels (peak / fullScaleMagnitude, floorDb);
+    return dB < -rangeDb ? 0.0f : (std::min (dB, 0.0f) + rangeDb) / rangeDb;
 }
 
 } // namespace pm

@@ -20,6 +20,11 @@ public:
     static constexpr int fftOrder = 10;
     static constexpr int fftSize = 1 << fftOrder;
 
+    static constexpr float lowestHz = 40.0f, highestHz = 16000.0f;   // band 0 starts, the last band ends
+    static constexpr float rangeDb = 72.0f;                           // a level this far below full scale shows as 0
+    static constexpr float fallPerUpdate = 0.85f;                     // a quieter band falls by this factor
+    static constexpr double fallbackSampleRate = 44100.0;             // before the processor is prepared
+
     SpectrumAnalyser();
 
     /** Drains every ready sample of the scope ring (only the latest 1024 count), then recomputes

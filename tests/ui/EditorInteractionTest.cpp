@@ -11,7 +11,7 @@ const juce::Point<float> capsuleCentre { 380.0f, 222.0f };
 
 juce::Point<float> onRing (float clockDegrees, float radius = 90.0f)
 {
-    const float a = clockDegrees * 0.017453292f;
+    const float a = juce::degreesToRadians (clockDegrees);
     return { 380.0f + radius * std::sin (a), 222.0f - radius * std::cos (a) };
 }
 

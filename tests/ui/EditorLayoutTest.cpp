@@ -40,7 +40,7 @@ TEST_F (EditorLayout, RaysOnlyAboveTierZero)
     // Two points 150 px from the centre, equally lit by the radial glow: one inside the first ray
     // (3.5 degrees), one in the gap after it (the gaps differ by tier).
     const auto at = [] (float degrees) {
-        const float a = degrees * 0.017453292f;
+        const float a = juce::degreesToRadians (degrees);
         return juce::Point<int> (380 + juce::roundToInt (150.0f * std::sin (a)), 222 - juce::roundToInt (150.0f * std::cos (a)));
     };
     struct Case { int tier; float gapDegrees; bool rays; };
