@@ -8,18 +8,105 @@ using pmtest::EditorTest;
 
 class EditorLayout : public EditorTest {};
 
-TEST_F (EditorLayout, HasTheFixedWindowSizeAndButtons)
+TEST_F (EditorLayout, HasAFixedWindowSize)
 {
     EXPECT_EQ (editor->getWidth(), 760);
     EXPECT_EQ (editor->getHeight(), 500);
     EXPECT_FALSE (editor->isResizable());
+}
 
-    std::map<juce::String, juce::Rectangle<int>> buttons;
-    for (auto* child : editor->getChildren())
-        if (auto* b = dynamic_cast<IconButton*> (child))
-            buttons[b->getName()] = b->getBounds();
-    EXPECT_EQ (buttons["lock"], juce::Rectangle<int> (690, 94, 48, 48));
-    EXPECT_EQ (buttons["save"], juce::Rectangle<int> (690, 152, 48, 48));
+/** Every slot filled, so that all four cards and both buttons show. */
+class FullWindow : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        for (int i = 0; i < 4; ++i)
+            host.setSlot (i, 1 + 5 * i);
+        editor->timerCallback();
+        editor->setVisible (true);   // as a host shows it: only shown components are hit
+    }
+
+    std::vector<juce::Component*> shownChildren()
+    {
+        std::vector<juce::Component*> shown;
+        for (auto* child : editor->getChildren())
+            if (child->isVisible())
+                shown.push_back (child);
+        return shown;
+    }
+
+    /** The window as it paints itself, without any of its children. */
+    juce::Image paintWithoutChildren()
+    {
+        const auto shown = shownChildren();
+        for (auto* child : shown)
+            child->setVisible (false);
+        auto image = paint();
+        for (auto* child : shown)
+            child->setVisible (true);
+        return image;
+    }
+};
+
+TEST_F (FullWindow, ChildrenStayInsideTheWindowApartAndClearOfTheMachine)
+{
+    const auto shown = shownChildren();
+    ASSERT_EQ (shown.size(), 6u);   // four cards, two buttons
+
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        EXPECT_TRUE (editor->getLocalBounds().contains (shown[i]->getBounds())) << shown[i]->getName();
+        for (size_t k = i + 1; k < shown.size(); ++k)
+            EXPECT_FALSE (shown[i]->getBounds().intersects (shown[k]->getBounds())) << i << " and " << k;
+    }
+
+    // Every point of the machine's hit areas reaches the window's own mouse handling.
+    for (float degrees = 0.0f; degrees < 360.0f; degrees += 5.0f)
+    {
+        const float a = juce::degreesToRadians (degrees);
+        for (auto [centre, radius] : { std::pair { juce::Point<float> (380.0f, 222.0f), 104.0f },
+                                       std::pair { juce::Point<float> (380.0f, 415.0f), 37.0f } })
+            for (float r = 0.0f; r <= radius; r += radius / 4.0f)
+            {
+                const auto p = (centre + juce::Point<float> (r * std::sin (a), -r * std::cos (a))).toInt();
+                EXPECT_EQ (editor->getComponentAt (p), editor.get()) << p.toString();
+            }
+    }
+}
+
+TEST_F (FullWindow, ChildrenAreHitWhereTheyPaint)
+{
+    proc().pull = 2;
+    const auto bare = paintWithoutChildren();
+    const auto full = paint();
+
+    std::map<juce::Component*, int> paintedPixels;
+    int missed = 0;
+    for (int y = 0; y < full.getHeight(); ++y)
+        for (int x = 0; x < full.getWidth(); ++x)
+        {
+            if (full.getPixelAt (x, y) == bare.getPixelAt (x, y))
+                continue;
+            auto* hit = editor->getComponentAt (x, y);
+            while (hit != nullptr && hit->getParentComponent() != editor.get())
+                hit = hit->getParentComponent();
+            if (hit == nullptr)
+                ++missed;
+            else
+                ++paintedPixels[hit];
+        }
+
+    EXPECT_EQ (missed, 0) << "pixels painted by a child but hit by the window itself";
+    for (auto* child : shownChildren())
+    {
+        // Each shows itself over most of its area, and is the one hit at its centre.
+        const auto area = child->getWidth() * child->getHeight();
+        EXPECT_GT (paintedPixels[child], area / 2) << child->getName();
+        EXPECT_EQ (editor->getComponentAt (child->getBounds().getCentre()) == child
+                       || child->isParentOf (editor->getComponentAt (child->getBounds().getCentre())), true) << child->getName();
+    }
 }
 
 TEST_F (EditorLayout, BackgroundFollowsTheLastPullsTier)

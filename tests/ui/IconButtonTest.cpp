@@ -47,15 +47,48 @@ TEST_F (IconButtons, LockShowsOutlineWhenOffAndFilledAccentWhenOn)
 TEST_F (IconButtons, HoverAndPressBrightenTheTile)
 {
     proc().pull = 0;
-    const auto panel = pm::themeFor (0).panel;
     IconButton button (IconButton::Kind::save, *editor);
     button.setBounds (0, 0, 48, 48);
     EXPECT_EQ (button.getName(), "save");
 
-    EXPECT_EQ (paintButton (button).getPixelAt (8, 24), panel);
-    EXPECT_EQ (paintButton (button, true).getPixelAt (8, 24), panel.brighter (0.15f));
-    EXPECT_EQ (paintButton (button, true, true).getPixelAt (8, 24), panel.brighter (0.15f).brighter (0.3f));
-    EXPECT_EQ (panel.brighter (0.15f), juce::Colour (0xff444b54));
+    // The N panel 0xff28303b brightened by 0.15, then by 0.3 more.
+    EXPECT_EQ (paintButton (button).getPixelAt (8, 24), juce::Colour (0xff28303b));
+    EXPECT_EQ (paintButton (button, true).getPixelAt (8, 24), juce::Colour (0xff444b54));
+    EXPECT_EQ (paintButton (button, true, true).getPixelAt (8, 24), juce::Colour (0xff6f747b));
+}
+
+TEST_F (IconButtons, TheButtonUnderThePointerPaintsLighterInEveryTheme)
+{
+    // Through the button's own states, as the pointer sets them, in the window's two buttons.
+    for (auto* child : editor->getChildren())
+    {
+        auto* button = dynamic_cast<IconButton*> (child);
+        if (button == nullptr)
+            continue;
+        for (int tier = 0; tier < 4; ++tier)
+        {
+            proc().pull = tier;
+            const auto tileIn = [&] (juce::Button::ButtonState state) {
+                button->setState (state);
+                return pmtest::snapshot (*button).getPixelAt (8, 24);
+            };
+            const auto resting = tileIn (juce::Button::buttonNormal);
+            const auto hovered = tileIn (juce::Button::buttonOver);
+            const auto pressed = tileIn (juce::Button::buttonDown);
+            button->setState (juce::Button::buttonNormal);
+
+            const auto context = button->getName() + " tier " + juce::String (tier);
+            EXPECT_GT (hovered.getPerceivedBrightness(), resting.getPerceivedBrightness() + 0.03f) << context;
+            EXPECT_GT (pressed.getPerceivedBrightness(), hovered.getPerceivedBrightness() + 0.03f) << context;
+            for (auto c : { hovered, pressed })
+            {
+                EXPECT_NEAR (c.getHue(), resting.getHue(), 0.03f) << context << " keeps its hue";
+                EXPECT_GE (c.getRed(), resting.getRed()) << context;
+                EXPECT_GE (c.getGreen(), resting.getGreen()) << context;
+                EXPECT_GE (c.getBlue(), resting.getBlue()) << context;
+            }
+        }
+    }
 }
 
 TEST_F (IconButtons, PadlockScalesWithItsArea)

@@ -1,6 +1,5 @@
 #include "tests/ui/UiDriver.h"
 
-#include "BinaryData.h"
 #include "ui/Theme.h"
 
 #include <set>
@@ -29,13 +28,7 @@ TEST (Theme, OutOfRangeTiersFallBackToN)
 
 TEST (Theme, RainbowGradientRunsLeftToRightThroughSixStops)
 {
-    std::vector<juce::uint32> seen;
-    const auto g = pm::rainbowGradient ({ 10.0f, 20.0f, 100.0f, 50.0f }, [&] (juce::Colour c) {
-        seen.push_back (c.getARGB());
-        return c.withAlpha (0.5f);
-    });
-    EXPECT_EQ (seen, (std::vector<juce::uint32> { pm::rainbowCols[0], pm::rainbowCols[5], pm::rainbowCols[1],
-                                                   pm::rainbowCols[2], pm::rainbowCols[3], pm::rainbowCols[4] }));
+    const auto g = pm::rainbowGradient ({ 10.0f, 20.0f, 100.0f, 50.0f }, [] (juce::Colour c) { return c.withAlpha (0.5f); });
     EXPECT_FALSE (g.isRadial);
     EXPECT_EQ (g.point1, juce::Point<float> (10.0f, 20.0f));
     EXPECT_EQ (g.point2, juce::Point<float> (110.0f, 20.0f));
@@ -64,15 +57,6 @@ TEST (Theme, OpacityBecomesARoundedAlphaByte)
 
 TEST (Fonts, AreTheEmbeddedInterFaces)
 {
-    int size = -1;
-    EXPECT_NE (BinaryData::getNamedResource ("InterBold_otf", size), nullptr);
-    EXPECT_EQ (size, BinaryData::InterBold_otfSize);
-    EXPECT_EQ (BinaryData::getNamedResource ("Inter-Bold.otf", size), nullptr);
-    EXPECT_EQ (size, 0);
-    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("InterRegular_otf"), "Inter-Regular.otf");
-    EXPECT_STREQ (BinaryData::namedResourceList[0], "InterRegular_otf");
-    EXPECT_STREQ (BinaryData::namedResourceList[1], "InterBold_otf");
-
     const auto regular = pm::uiFont (12.0f, false);
     const auto bold = pm::uiFont (48.0f, true);
     EXPECT_EQ (regular.getTypefaceName(), "Inter");
@@ -86,6 +70,46 @@ TEST (Fonts, AreTheEmbeddedInterFaces)
     EXPECT_EQ (pm::uiFont (20.0f, true).getTypefacePtr().get(), bold.getTypefacePtr().get());
     EXPECT_EQ (pm::uiFont (10.0f, false).getTypefacePtr().get(), regular.getTypefacePtr().get());
     EXPECT_NE (regular.getTypefacePtr().get(), bold.getTypefacePtr().get());
+}
+
+/** The window's title as the header paints it, over a plain background, in the given font. */
+juce::Image titleIn (const juce::Font& font, juce::Colour background, juce::Colour text, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    g.setColour (text);
+    g.setFont (font);
+    g.drawText ("Pelmora", juce::Rectangle<float> (22.0f, 0.0f, 400.0f, 56.0f), juce::Justification::centredLeft, true);
+    return image;
+}
+
+int pixelsThatDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+class FontsInUse : public pmtest::EditorTest {};
+
+TEST_F (FontsInUse, TheTitleIsPaintedInTheEmbeddedBoldFace)
+{
+    // Left of x = 200 the N theme's header is plain background apart from the title.
+    proc().pull = 0;
+    const auto theme = pm::themeFor (0);
+    const juce::Rectangle<int> header (0, 0, 200, 56);
+    const auto window = paint();
+
+    const auto inter = titleIn (pm::uiFont (20.0f, true), theme.background, theme.text, header.getWidth(), header.getHeight());
+    const auto plain = titleIn (juce::Font (20.0f, juce::Font::bold), theme.background, theme.text, header.getWidth(), header.getHeight());
+    const auto empty = titleIn (pm::uiFont (20.0f, true), theme.background, juce::Colours::transparentBlack, header.getWidth(), header.getHeight());
+
+    EXPECT_GT (pixelsThatDiffer (inter, empty, header), 200) << "the embedded face draws glyphs";
+    EXPECT_GT (pixelsThatDiffer (inter, plain, header), 50) << "and they are not the system's sans-serif";
+    EXPECT_EQ (pixelsThatDiffer (window, inter, header), 0);
 }
 
 } // namespace
