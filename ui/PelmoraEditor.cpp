@@ -1,5 +1,6 @@
 #include "ui/PelmoraEditor.h"
 
+#include "ui/CardState.h"
 #include "ui/MachineGeometry.h"
 
 namespace
@@ -11,6 +12,9 @@ namespace
 PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
 {
+    lookAndFeel.follow (processorRef.pull.load());
+    setLookAndFeel (&lookAndFeel);
+
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
     {
         cards[(size_t) i] = std::make_unique<EffectCard> (processorRef, i, *this);
@@ -41,6 +45,7 @@ PelmoraEditor::~PelmoraEditor()
 {
     // No tick may run on a half-destroyed editor.
     stopTimer();
+    setLookAndFeel (nullptr);
 }
 
 void PelmoraEditor::resized()
@@ -70,6 +75,7 @@ void PelmoraEditor::layoutCards()
 
 void PelmoraEditor::mouseMove (const juce::MouseEvent& e)
 {
+    pointer = e.position;
     const bool overMachine = pm::machine::hitTest (e.position) != pm::machine::Area::none;
     setMouseCursor (overMachine ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : juce::MouseCursor());
 }
@@ -105,6 +111,7 @@ void PelmoraEditor::setMixFromPointer (juce::Point<float> p)
 
 void PelmoraEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    pointer = e.position;
     if (draggingMix)
         setMixFromPointer (e.position);
 }
@@ -126,8 +133,29 @@ void PelmoraEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
     pm::setInGesture (mix, juce::jlimit (0.0f, 1.0f, mix.getValue() + wheel.deltaY * mixPerWheelStep));
 }
 
+juce::String PelmoraEditor::getTooltip()
+{
+    using pm::machine::Area;
+    switch (pm::machine::hitTest (pointer))
+    {
+        case Area::knob:
+            return processorRef.glock.load() ? "Locked" : "Pull";
+        case Area::capsule:
+            return "Bypass";
+        case Area::ring:
+            return "Mix " + pm::amountReadout (pm::asFactor (processorRef.parameters.mix));
+        case Area::none:
+            break;
+    }
+    return {};
+}
+
 void PelmoraEditor::timerCallback()
 {
+    // A tip on screen while the tier changes is redrawn in the new colours.
+    if (lookAndFeel.follow (processorRef.pull.load()))
+        tooltipWindow.repaint();
+
     analyser.update (processorRef.scopeFifo, processorRef.scopeBuffer.data(), processorRef.getSampleRate());
 
     if (animation.tick (now()))

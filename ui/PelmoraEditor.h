@@ -6,6 +6,7 @@
 #include "ui/PullAnimation.h"
 #include "ui/SpectrumAnalyser.h"
 #include "ui/Theme.h"
+#include "ui/ThemedLookAndFeel.h"
 
 #include <array>
 #include <functional>
@@ -15,9 +16,10 @@
     The plug-in's window: the capsule machine (capsule as bypass button, mix ring, analyser ring,
     handle that starts a pull), one card per filled slot, the lock and preset buttons, all in the
     theme of the last pull's tier. A 30 Hz timer feeds the analyser, runs the pull animation,
-    keeps the cards up to date and repaints.
+    keeps the cards up to date and repaints. The machine explains itself in tooltips, and the
+    tooltips and the preset menu take the theme too.
 */
-class PelmoraEditor : public juce::AudioProcessorEditor, public juce::Timer
+class PelmoraEditor : public juce::AudioProcessorEditor, public juce::Timer, public juce::TooltipClient
 {
 public:
     /** Milliseconds on a steady clock; tests and the snapshot tool supply their own. */
@@ -35,6 +37,11 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void timerCallback() override;
 
+    /** What the part of the machine under the pointer does: "Pull" on the knob ("Locked" while
+        pulls are locked out), "Bypass" on the capsule, "Mix" with the percentage on the ring;
+        nothing elsewhere. */
+    juce::String getTooltip() override;
+
     /** Places the cards of filled slots in a column and hides the others. */
     void layoutCards();
 
@@ -49,6 +56,9 @@ public:
     void savePreset (const juce::File& chosen);
     void loadPreset (const juce::File& chosen);
 
+    /** The menu the preset button opens, in the window's theme. */
+    juce::PopupMenu presetMenu();
+
     /** The normalised mix the editor remembers from its last mix edit or preset load. */
     float rememberedMix() const noexcept { return mixValue; }
 
@@ -56,14 +66,18 @@ public:
     const pm::SpectrumAnalyser& spectrum() const noexcept { return analyser; }
 
 private:
+    static constexpr int tooltipDelayMs = 600;
+
     PelmoraProcessor& processorRef;
     Clock now;
+    pm::ThemedLookAndFeel lookAndFeel;   // outlives every child that draws with it
     std::array<std::unique_ptr<EffectCard>, PelmoraProcessor::numSlots> cards;
     IconButton lockButton { IconButton::Kind::lock, *this };
     IconButton presetButton { IconButton::Kind::save, *this };
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     pm::SpectrumAnalyser analyser;
     bool draggingMix = false;
+    juce::Point<float> pointer;   // where the mouse last moved over the window
     float mixValue = 0.0f;
     pm::PullAnimation animation;
     double openedMs = 0.0;

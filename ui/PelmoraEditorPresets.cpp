@@ -9,18 +9,25 @@ namespace
     const juce::String menuEllipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
 }
 
-void PelmoraEditor::showPresetMenu()
+juce::PopupMenu PelmoraEditor::presetMenu()
 {
+    // The menu opens in a window of its own, outside this one: it does not inherit the look.
+    lookAndFeel.follow (processorRef.pull.load());
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (saveItem, "Save Preset" + menuEllipsis);
     menu.addItem (loadItem, "Load Preset" + menuEllipsis);
+    return menu;
+}
 
+void PelmoraEditor::showPresetMenu()
+{
     juce::Component::SafePointer<PelmoraEditor> editor (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
-                        [editor] (int itemId) {
-                            if (editor != nullptr)
-                                editor->presetMenuChosen (itemId);
-                        });
+    presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
+                                [editor] (int itemId) {
+                                    if (editor != nullptr)
+                                        editor->presetMenuChosen (itemId);
+                                });
 }
 
 void PelmoraEditor::presetMenuChosen (int itemId)
