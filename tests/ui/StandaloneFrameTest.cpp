@@ -1,0 +1,185 @@
+#include "tests/ui/UiDriver.h"
+
+#include "ui/standalone/StandaloneFrame.h"
+
+namespace
+{
+
+/** A sound card that opens, or refuses to, and never calls back. */
+class FakeDevice final : public juce::AudioIODevice
+{
+public:
+    FakeDevice (const juce::String& name, bool opens) : juce::AudioIODevice (name, "Fake"), opens (opens) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override { return { "L", "R" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        isOpened = opens;
+        return opens ? juce::String() : "busy";
+    }
+    void close() override { isOpened = false; }
+    bool isOpen() override { return isOpened; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return isOpened; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 3; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    bool opens, isOpened = false;
+};
+
+class FakeDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    FakeDeviceType (juce::StringArray deviceNames, bool devicesOpen)
+        : juce::AudioIODeviceType ("Fake"), names (std::move (deviceNames)), open (devicesOpen) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return names; }
+    int getDefaultDeviceIndex (bool) const override { return names.isEmpty() ? -1 : 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? names.indexOf (d->getName()) : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String& name, const juce::String&) override
+    {
+        return names.contains (name) ? new FakeDevice (name, open) : nullptr;
+    }
+
+private:
+    juce::StringArray names;
+    bool open;
+};
+
+/** A machine's sound cards, as the Standalone's device manager finds them. */
+struct Machine
+{
+    juce::AudioDeviceManager devices;
+    juce::Value muteInput { juce::var (false) };
+
+    Machine (juce::StringArray names, bool devicesOpen)
+    {
+        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (std::move (names), devicesOpen));
+        devices.initialise (2, 2, nullptr, true);
+    }
+};
+
+juce::String statusOf (juce::Component& frame)
+{
+    for (auto* child : frame.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getText();
+    return "(no status)";
+}
+
+/** Every text that a component and its descendants show. */
+juce::StringArray textsIn (juce::Component& c)
+{
+    juce::StringArray texts;
+    if (auto* label = dynamic_cast<juce::Label*> (&c))
+        texts.add (label->getText());
+    if (auto* button = dynamic_cast<juce::Button*> (&c))
+        texts.add (button->getButtonText());
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        for (int i = 0; i < box->getNumItems(); ++i)
+            texts.add (box->getItemText (i));
+    for (auto* child : c.getChildren())
+        texts.addArray (textsIn (*child));
+    return texts;
+}
+
+class StandaloneFrame : public ::testing::Test
+{
+protected:
+    pmtest::Host host;
+    void SetUp() override { host.prepare(); }
+};
+
+TEST_F (StandaloneFrame, SaysPlainlyWhatPlaysIt)
+{
+    struct Case { juce::StringArray devices; bool open; bool muted; juce::String status; };
+    const Case cases[] = {
+        { {}, true, false, "No audio device found" },
+        { { "Card A" }, false, false, "No audio device is open" },
+        { { "Card A", "Card B" }, true, false, "Playing through Card A" },
+        { { "Card A" }, true, true, "Input muted" },
+    };
+    for (const auto& c : cases)
+    {
+        Machine machine (c.devices, c.open);
+        machine.muteInput = c.muted;
+        pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
+        EXPECT_TRUE (statusOf (frame).startsWith (c.status)) << statusOf (frame);
+    }
+}
+
+TEST_F (StandaloneFrame, FollowsTheDeviceAndTheMuteSwitch)
+{
+    Machine machine ({ "Card A" }, true);
+    pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
+    ASSERT_TRUE (statusOf (frame).startsWith ("Playing through Card A"));
+
+    machine.muteInput = true;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (statusOf (frame).startsWith ("Input muted")) << statusOf (frame);
+
+    auto setup = machine.devices.getAudioDeviceSetup();   // "none" chosen in the settings
+    setup.outputDeviceName = setup.inputDeviceName = {};
+    machine.devices.setAudioDeviceSetup (setup, true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (statusOf (frame).startsWith ("No audio device is open")) << statusOf (frame);
+}
+
+TEST_F (StandaloneFrame, ShowsTheEditorWholeAboveItsBar)
+{
+    Machine machine ({}, true);
+    pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
+
+    auto* editor = dynamic_cast<PelmoraEditor*> (frame.getChildren()[0]);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (host.processor().getActiveEditor(), editor);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 760, 500));
+    for (auto* child : frame.getChildren())
+        if (child != editor)
+        {
+            EXPECT_GE (child->getY(), editor->getBottom()) << child->getName();
+            EXPECT_TRUE (frame.getLocalBounds().contains (child->getBounds()));
+        }
+}
+
+TEST (AudioSettingsPanel, OffersNoMidiAndSwitchesTheInputMute)
+{
+    Machine machine ({ "Card A" }, true);
+    machine.muteInput = true;
+    pm::AudioSettingsPanel panel (machine.devices, machine.muteInput, 2, 2);
+
+    const auto texts = textsIn (panel);
+    EXPECT_TRUE (texts.contains ("Card A")) << texts.joinIntoString (" | ");
+    for (const auto& text : texts)
+        EXPECT_FALSE (text.containsIgnoreCase ("MIDI")) << text;
+
+    // JUCE's own selector, as the default Standalone shows it, does list them.
+    juce::AudioDeviceSelectorComponent withMidi (machine.devices, 0, 2, 0, 2, true, false, true, false);
+    EXPECT_TRUE (textsIn (withMidi).joinIntoString (" ").contains ("MIDI"));
+
+    juce::Button* mute = nullptr;
+    for (auto* child : panel.getChildren())
+        if (auto* b = dynamic_cast<juce::ToggleButton*> (child))
+            mute = b;
+    ASSERT_NE (mute, nullptr);
+    EXPECT_TRUE (mute->getToggleState());
+    mute->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_FALSE ((bool) machine.muteInput.getValue());
+}
+
+} // namespace

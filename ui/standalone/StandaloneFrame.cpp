@@ -1,0 +1,109 @@
+#include "ui/standalone/StandaloneFrame.h"
+
+namespace pm
+{
+
+namespace
+{
+    constexpr int barHeight = 36;
+    constexpr int barPadding = 6;
+    constexpr int settingsButtonWidth = 130;
+    constexpr int muteButtonHeight = 28;
+    constexpr int settingsWidth = 500, settingsHeight = 420;
+
+    bool anyDeviceFound (juce::AudioDeviceManager& devices)
+    {
+        for (auto* type : devices.getAvailableDeviceTypes())
+            if (! type->getDeviceNames (false).isEmpty() || ! type->getDeviceNames (true).isEmpty())
+                return true;
+        return false;
+    }
+}
+
+AudioSettingsPanel::AudioSettingsPanel (juce::AudioDeviceManager& devices, juce::Value& muteInput, int maxInputs, int maxOutputs)
+    : selector (devices, 0, maxInputs, 0, maxOutputs, false, false, true, false)
+{
+    muteButton.setClickingTogglesState (true);
+    muteButton.getToggleStateValue().referTo (muteInput);
+    addAndMakeVisible (selector);
+    addAndMakeVisible (muteButton);
+    setSize (settingsWidth, settingsHeight);
+}
+
+void AudioSettingsPanel::resized()
+{
+    auto area = getLocalBounds().reduced (barPadding);
+    muteButton.setBounds (area.removeFromBottom (muteButtonHeight));
+    selector.setBounds (area);
+}
+
+StandaloneFrame::StandaloneFrame (juce::AudioProcessor& p, juce::AudioDeviceManager& d, juce::Value& mute)
+    : processor (p), devices (d), muteInput (mute), editor (p.createEditorIfNeeded())
+{
+    if (editor != nullptr)
+        addAndMakeVisible (*editor);
+
+    status.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (status);
+
+    settingsButton.onClick = [this] { showAudioSettings(); };
+    addAndMakeVisible (settingsButton);
+
+    devices.addChangeListener (this);
+    muteInput.addListener (this);
+    updateStatus();
+
+    const auto editorSize = editor != nullptr ? editor->getBounds() : juce::Rectangle<int>();
+    setSize (std::max (editorSize.getWidth(), settingsWidth), editorSize.getHeight() + barHeight);
+}
+
+StandaloneFrame::~StandaloneFrame()
+{
+    muteInput.removeListener (this);
+    devices.removeChangeListener (this);
+    if (editor != nullptr)
+        processor.editorBeingDeleted (editor.get());
+}
+
+void StandaloneFrame::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void StandaloneFrame::resized()
+{
+    auto area = getLocalBounds();
+    auto bar = area.removeFromBottom (barHeight).reduced (barPadding);
+    if (editor != nullptr)
+        editor->setBounds (area.withSizeKeepingCentre (editor->getWidth(), editor->getHeight()));
+    settingsButton.setBounds (bar.removeFromRight (settingsButtonWidth));
+    status.setBounds (bar);
+}
+
+void StandaloneFrame::updateStatus()
+{
+    juce::String text;
+    if (auto* device = devices.getCurrentAudioDevice())
+        text = (bool) muteInput.getValue() ? "Input muted against feedback; playing through " + device->getName()
+                                           : "Playing through " + device->getName();
+    else if (anyDeviceFound (devices))
+        text = "No audio device is open: choose one in the audio settings";
+    else
+        text = "No audio device found: Pelmora cannot play until one is connected";
+    status.setText (text, juce::dontSendNotification);
+}
+
+void StandaloneFrame::showAudioSettings()
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new AudioSettingsPanel (devices, muteInput, processor.getMainBusNumInputChannels(),
+                                                      processor.getMainBusNumOutputChannels()));
+    options.dialogTitle = "Audio Settings";
+    options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.launchAsync();
+}
+
+} // namespace pm
