@@ -3,7 +3,6 @@
 #include "engine/PelmoraProcessor.h"
 #include "ui/CardState.h"
 #include "ui/IconButton.h"
-#include "ui/PelmoraEditor.h"
 #include "ui/Theme.h"
 
 namespace
@@ -17,8 +16,8 @@ namespace
     }
 }
 
-EffectCard::EffectCard (PelmoraProcessor& p, int slotIndex, PelmoraEditor& owner)
-    : processor (p), editor (owner), index (slotIndex)
+EffectCard::EffectCard (PelmoraProcessor& p, int slotIndex)
+    : processor (p), index (slotIndex)
 {
     amountAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.parameters.slots[(size_t) index].amount,
                                                                           amountSlider, processor.apvts.undoManager);
@@ -69,7 +68,7 @@ void EffectCard::paint (juce::Graphics& g)
     if (s.isEmpty())
         return;
 
-    const auto theme = editor.theme();
+    const auto theme = pm::themeFor (processor.pull.load());
     const auto rarity = pm::rarityColour (s.tier);
     const float w = (float) getWidth(), h = (float) getHeight();
     const float tagW = tagWidths[juce::jlimit (0, 3, s.tier)];
@@ -124,7 +123,7 @@ void EffectCard::refresh()
     if (s.isEmpty())
         return;
 
-    const auto theme = editor.theme();
+    const auto theme = pm::themeFor (processor.pull.load());
     const auto rarity = pm::rarityColour (s.tier);
 
     if (s.bypassed)

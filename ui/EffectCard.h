@@ -5,7 +5,6 @@
 #include <memory>
 
 class PelmoraProcessor;
-class PelmoraEditor;
 
 /**
     The editor's view of one slot: rarity tag, effect name, amount slider and readout, lock icon.
@@ -15,7 +14,7 @@ class PelmoraEditor;
 class EffectCard : public juce::Component
 {
 public:
-    EffectCard (PelmoraProcessor& processor, int index, PelmoraEditor& editor);
+    EffectCard (PelmoraProcessor& processor, int index);
     ~EffectCard() override;
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -28,7 +27,6 @@ public:
 
 private:
     PelmoraProcessor& processor;
-    PelmoraEditor& editor;
     const int index;
     juce::Slider amountSlider;
     std::unique_ptr<juce::SliderParameterAttachment> amountAttachment;

@@ -1,6 +1,7 @@
 #include "ui/IconButton.h"
 
-#include "ui/PelmoraEditor.h"
+#include "engine/PelmoraProcessor.h"
+#include "ui/Theme.h"
 
 namespace pm
 {
@@ -61,8 +62,8 @@ namespace
     }
 }
 
-IconButton::IconButton (Kind k, PelmoraEditor& owner)
-    : juce::Button (k == Kind::lock ? "lock" : "save"), kind (k), editor (owner)
+IconButton::IconButton (Kind k, const PelmoraProcessor& p)
+    : juce::Button (k == Kind::lock ? "lock" : "save"), kind (k), processor (p)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -71,7 +72,7 @@ IconButton::~IconButton() = default;
 
 void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const auto theme = editor.theme();
+    const auto theme = pm::themeFor (processor.pull.load());
     const bool active = isActive && isActive();
 
     auto tile = theme.panel;

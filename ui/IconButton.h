@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class PelmoraEditor;
+class PelmoraProcessor;
 
 namespace pm
 {
@@ -21,7 +21,7 @@ class IconButton : public juce::Button
 public:
     enum class Kind { lock = 0, save = 1 };
 
-    IconButton (Kind kind, PelmoraEditor& editor);
+    IconButton (Kind kind, const PelmoraProcessor& processor);
     ~IconButton() override;
 
     /** When set and true, the button shows its active look (accent outline, filled padlock). */
@@ -31,7 +31,7 @@ public:
 
 private:
     Kind kind;
-    PelmoraEditor& editor;
+    const PelmoraProcessor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

@@ -17,7 +17,7 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
     {
-        cards[(size_t) i] = std::make_unique<EffectCard> (processorRef, i, *this);
+        cards[(size_t) i] = std::make_unique<EffectCard> (processorRef, i);
         addChildComponent (*cards[(size_t) i]);
     }
 

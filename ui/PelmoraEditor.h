@@ -72,8 +72,8 @@ private:
     Clock now;
     pm::ThemedLookAndFeel lookAndFeel;   // outlives every child that draws with it
     std::array<std::unique_ptr<EffectCard>, PelmoraProcessor::numSlots> cards;
-    IconButton lockButton { IconButton::Kind::lock, *this };
-    IconButton presetButton { IconButton::Kind::save, *this };
+    IconButton lockButton { IconButton::Kind::lock, processorRef };
+    IconButton presetButton { IconButton::Kind::save, processorRef };
     juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     pm::SpectrumAnalyser analyser;
     bool draggingMix = false;

@@ -23,7 +23,7 @@ TEST_F (IconButtons, LockShowsOutlineWhenOffAndFilledAccentWhenOn)
 {
     proc().pull = 1;
     const auto theme = pm::themeFor (1);
-    IconButton button (IconButton::Kind::lock, *editor);
+    IconButton button (IconButton::Kind::lock, proc());
     button.setBounds (0, 0, 48, 48);
     EXPECT_EQ (button.getName(), "lock");
 
@@ -47,7 +47,7 @@ TEST_F (IconButtons, LockShowsOutlineWhenOffAndFilledAccentWhenOn)
 TEST_F (IconButtons, HoverAndPressBrightenTheTile)
 {
     proc().pull = 0;
-    IconButton button (IconButton::Kind::save, *editor);
+    IconButton button (IconButton::Kind::save, proc());
     button.setBounds (0, 0, 48, 48);
     EXPECT_EQ (button.getName(), "save");
 
