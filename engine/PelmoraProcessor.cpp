@@ -49,6 +49,21 @@ PelmoraProcessor::PelmoraProcessor (std::optional<juce::int64> pullSeed, juce::A
 
 PelmoraProcessor::~PelmoraProcessor() = default;
 
+void PelmoraProcessor::seedEffectNoise (juce::int64 seed)
+{
+    // Neighbouring seeds would start juce::Random almost alike, so each slot's seed is spread
+    // over the whole range (splitmix64's step and finaliser).
+    auto z = (juce::uint64) seed;
+    for (auto& slot : slots)
+    {
+        z += 0x9e3779b97f4a7c15ull;
+        auto x = z;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        slot.seedNoise ((std::int64_t) (x ^ (x >> 31)));
+    }
+}
+
 bool PelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

@@ -65,6 +65,12 @@ public:
     /** Reseeds the pull's generator, so that tools and tests can reproduce a chain. */
     void setPullSeed (juce::int64 seed) { rng.setSeed (seed); }
 
+    /** Seeds the effects that draw random numbers (Lo-Fi's hiss and crackle, Glitch's slice
+        choices), each slot from its own seed derived from this one, so a render repeats byte for
+        byte. A plug-in instance never calls it: its effects seed themselves randomly. Call it
+        before prepareToPlay(); the effect objects are made anew. */
+    void seedEffectNoise (juce::int64 seed);
+
     /** Declared before the tree: they are created first, and the tree then takes them over. */
     const pm::ParameterReferences parameters;
     juce::AudioProcessorValueTreeState apvts;

@@ -61,6 +61,12 @@ void Slot::setEffect (int effectType, std::unique_ptr<Fx> effect)
         fx[(size_t) effectType] = std::move (effect);
 }
 
+void Slot::seedNoise (NoiseSeed seed)
+{
+    for (int t = 1; t <= numFxTypes; ++t)
+        fx[(size_t) t] = createEffect (t, seed);
+}
+
 void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
     for (int t = 1; t <= numFxTypes; ++t)

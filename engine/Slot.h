@@ -53,6 +53,11 @@ public:
         prepare(). */
     void setEffect (int effectType, std::unique_ptr<Fx> effect);
 
+    /** Remakes every effect object with the noise seed, so effects that draw random numbers draw
+        the same ones for the same seed (or seed themselves randomly again without one). Same
+        rules as setEffect(): not while the slot processes, and prepare() must follow. */
+    void seedNoise (NoiseSeed seed);
+
 private:
     std::array<std::unique_ptr<Fx>, numFxTypes + 1> fx;   // indexed by type; entry 0 stays empty
     int activeType = 0;

@@ -1,12 +1,22 @@
 #include "ChainReport.h"
 
+#include "SettingsText.h"
+
 namespace pmrender
 {
 
+namespace
+{
+    juce::String onOff (bool on) { return on ? "on" : "off"; }
+
+    std::array<float, 3> settingsOf (const pm::Slot& slot)
+    {
+        return { slot.params[0].load(), slot.params[1].load(), slot.params[2].load() };
+    }
+}
+
 juce::String describeChain (PelmoraProcessor& p)
 {
-    auto onOff = [] (bool on) { return juce::String (on ? "on" : "off"); };
-
     juce::String s;
     s << "Pull tier: " << pm::tierLabel (p.pull.load())
       << "   mix " << juce::String (p.parameters.mix.get(), 1) << "%"
@@ -18,6 +28,7 @@ juce::String describeChain (PelmoraProcessor& p)
         auto& slot = p.slots[(size_t) i];
         const int type = slot.type.load();
         const auto& entry = pm::info (type);
+        const auto settings = settingsOf (slot);
 
         s << "  Slot " << (i + 1) << ": ";
         if (type == 0)
@@ -25,15 +36,67 @@ juce::String describeChain (PelmoraProcessor& p)
         else
             s << juce::String (entry.name).paddedRight (' ', 16) << juce::String (pm::tierLabel (entry.rarity)).paddedRight (' ', 5);
 
-        s << "p0 " << juce::String (slot.params[0].load(), 4)
-          << "  p1 " << juce::String (slot.params[1].load(), 4)
-          << "  p2 " << juce::String (slot.params[2].load(), 4)
+        s << "p0 " << juce::String (settings[0], 4)
+          << "  p1 " << juce::String (settings[1], 4)
+          << "  p2 " << juce::String (settings[2], 4)
           << "  amount " << juce::String (p.parameters.slots[(size_t) i].amount.get(), 1) << "%"
           << "  bypass " << onOff (pm::isOn (p.parameters.slots[(size_t) i].bypass))
           << "  lock " << onOff (slot.locked.load()) << "\n";
-    }
 
+        const auto described = describeSettings (type, settings.data());
+        if (! described.empty())
+        {
+            juce::StringArray parts;
+            for (const auto& setting : described)
+                parts.add (setting.name + " " + setting.text);
+            s << "          " << parts.joinIntoString (", ") << "\n";
+        }
+    }
     return s;
+}
+
+juce::String chainJson (PelmoraProcessor& p)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("tier", pm::tierLabel (p.pull.load()));
+    root->setProperty ("mix", p.parameters.mix.get());
+    root->setProperty ("bypass", pm::isOn (p.parameters.bypass));
+    root->setProperty ("machineLock", p.glock.load());
+
+    juce::Array<juce::var> slots;
+    for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
+    {
+        auto& slot = p.slots[(size_t) i];
+        const int type = slot.type.load();
+        const auto settings = settingsOf (slot);
+
+        auto* s = new juce::DynamicObject();
+        s->setProperty ("slot", i + 1);
+        s->setProperty ("type", type);
+        s->setProperty ("effect", type == 0 ? juce::var() : juce::var (pm::info (type).name));
+        s->setProperty ("tier", type == 0 ? juce::var() : juce::var (pm::tierLabel (pm::info (type).rarity)));
+        s->setProperty ("p", juce::Array<juce::var> { settings[0], settings[1], settings[2] });
+
+        auto* named = new juce::DynamicObject();
+        for (const auto& setting : describeSettings (type, settings.data()))
+            named->setProperty (setting.name, setting.text);
+        s->setProperty ("settings", juce::var (named));
+
+        s->setProperty ("amount", p.parameters.slots[(size_t) i].amount.get());
+        s->setProperty ("bypass", pm::isOn (p.parameters.slots[(size_t) i].bypass));
+        s->setProperty ("locked", slot.locked.load());
+        slots.add (juce::var (s));
+    }
+    root->setProperty ("slots", slots);
+    return juce::JSON::toString (juce::var (root)) + "\n";
+}
+
+juce::String chainSummary (PelmoraProcessor& p)
+{
+    juce::StringArray names;
+    for (auto& slot : p.slots)
+        names.add (slot.type.load() == 0 ? juce::String ("-") : juce::String (pm::info (slot.type.load()).name));
+    return juce::String (pm::tierLabel (p.pull.load())) + ": " + names.joinIntoString (", ");
 }
 
 } // namespace pmrender

@@ -2,28 +2,43 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <optional>
 
 namespace pmrender
 {
 
+constexpr int numChainSlots = 4;
+
 /** What the command line asked for. */
 struct RenderOptions
 {
-    juce::File input;                  // none: render the built-in demo signal
-    juce::File output;
+    juce::Array<juce::File> inputs;    // files and folders; none: render the built-in demo signal
+    juce::File output;                 // none: named after the input
+    bool outputToStdout = false;       // -o -
+    juce::File outputFolder;           // -O
+    int workers = 0;                   // 0: one per core
+    int variations = 0;
     std::optional<juce::int64> seed;
     int pulls = 0;
-    juce::File preset;
+    juce::String preset;               // a file, or a name looked up beside it and in the preset folder
     juce::File savePreset;
     std::optional<int> tier;           // pull until a pull of this tier (0..3) comes up
+    std::optional<std::array<int, numChainSlots>> chain;   // effect types by slot, 0 for empty
+    std::optional<double> mix;
+    std::array<std::optional<double>, numChainSlots> amounts;
+    std::array<bool, numChainSlots> bypassed {};
+    bool dry = false;
     juce::File snapshot;               // paint the editor to this PNG instead of writing audio
     int blockSize = 512;
     std::optional<double> bpm;
     double tailSeconds = 0.0;
     bool floatOutput = false;
     bool quiet = false;
+    bool json = false;
     bool help = false;
+    bool version = false;
+    bool listEffects = false;
 };
 
 /** Decodes the raw arguments after the program name. JUCE strings must hold valid UTF-8, and a
@@ -33,7 +48,14 @@ std::optional<juce::StringArray> decodeArguments (int count, const char* const* 
 /** Parses the arguments after the program name; on failure returns nothing and sets error. */
 std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::String& error);
 
+/** The effect type of a catalogue name in any letter case, 0 for an empty slot ("", "-" or
+    "empty"), or nothing for a name the catalogue does not know. */
+std::optional<int> effectTypeNamed (const juce::String& name);
+
 /** The --help text. */
 juce::String usage();
+
+/** The --version line. */
+juce::String versionText();
 
 } // namespace pmrender

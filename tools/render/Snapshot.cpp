@@ -1,5 +1,7 @@
 #include "Snapshot.h"
 
+#include "ReplacingFile.h"
+
 #include "ui/PelmoraEditor.h"
 
 namespace pmrender
@@ -13,19 +15,15 @@ bool writeEditorSnapshot (PelmoraProcessor& processor, const juce::File& png, ju
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
-    juce::TemporaryFile temp (png);
+    ReplacingFile replacing (png);
+    if (replacing.isOpen())
     {
-        juce::FileOutputStream stream (temp.getFile());
-        juce::PNGImageFormat format;
-        if (! stream.openedOk() || ! format.writeImageToStream (image, stream))
-        {
-            error = "cannot write the picture '" + png.getFullPathName() + "'";
-            return false;
-        }
+        auto stream = replacing.createStream();
+        juce::PNGImageFormat().writeImageToStream (image, *stream);
     }
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (! replacing.commit())
     {
-        error = "cannot move the picture into '" + png.getFullPathName() + "'";
+        error = "cannot write the picture '" + png.getFullPathName() + "': " + replacing.error();
         return false;
     }
     return true;

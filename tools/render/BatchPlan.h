@@ -1,0 +1,26 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <vector>
+
+namespace pmrender
+{
+
+/** The renders a command line asks for: inputs with folders expanded, one job per input (or per
+    take with --variations), each with its output named. */
+struct BatchPlan
+{
+    std::vector<RenderJob> jobs;
+    bool batch = false;          // several jobs, or a folder or --variations: one line per file
+    int exitCode = 0;            // when planning failed
+
+    explicit operator bool() const noexcept { return exitCode == 0; }
+};
+
+BatchPlan planJobs (const RenderOptions& options, juce::String& error);
+
+/** The audio files of a folder, in name order; not its subfolders. */
+juce::Array<juce::File> audioFilesIn (const juce::File& folder);
+
+} // namespace pmrender

@@ -1,0 +1,60 @@
+#include "ChainEdits.h"
+
+#include <cstring>
+
+namespace pmrender
+{
+
+namespace
+{
+    void setParameter (juce::RangedAudioParameter& parameter, float value)
+    {
+        pm::setInGesture (parameter, parameter.convertTo0to1 (value));
+    }
+}
+
+void applyChainEdits (PelmoraProcessor& p, const RenderOptions& o)
+{
+    for (int i = 0; i < numChainSlots; ++i)
+    {
+        auto& slot = p.slots[(size_t) i];
+        auto& parameters = p.parameters.slots[(size_t) i];
+        if (o.chain)
+            slot.publish ((*o.chain)[(size_t) i], slot.params[0].load(), slot.params[1].load(), slot.params[2].load());
+        if (const auto amount = o.amounts[(size_t) i])
+            setParameter (parameters.amount, (float) *amount);
+        if (o.bypassed[(size_t) i])
+            setParameter (parameters.bypass, 1.0f);
+    }
+    if (o.mix)
+        setParameter (p.parameters.mix, (float) *o.mix);
+    if (o.dry)
+        setParameter (p.parameters.bypass, 1.0f);
+}
+
+juce::int64 chainNoiseSeed (PelmoraProcessor& p)
+{
+    // FNV-1a over the slots' types and the bit patterns of their settings.
+    juce::uint64 hash = 0xcbf29ce484222325ull;
+    auto add = [&hash] (juce::uint32 word) {
+        for (int b = 0; b < 4; ++b)
+        {
+            hash ^= (word >> (8 * b)) & 0xffu;
+            hash *= 0x100000001b3ull;
+        }
+    };
+    for (auto& slot : p.slots)
+    {
+        add ((juce::uint32) slot.type.load());
+        for (auto& setting : slot.params)
+        {
+            const float value = setting.load();
+            juce::uint32 bits;
+            std::memcpy (&bits, &value, sizeof bits);
+            add (bits);
+        }
+    }
+    return (juce::int64) hash;
+}
+
+} // namespace pmrender

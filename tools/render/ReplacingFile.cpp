@@ -1,0 +1,115 @@
+#include "ReplacingFile.h"
+
+#include "CheckedStream.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pmrender
+{
+
+namespace
+{
+    /** The temporary files in progress, for the signal handler: a fixed table of atomic
+        pointers, since a handler may neither lock nor allocate. */
+    constexpr size_t maxTemporaryFiles = 256;
+    std::array<std::atomic<const char*>, maxTemporaryFiles> inProgress {};
+    static_assert (std::atomic<const char*>::is_always_lock_free);
+
+    int registerTemporary (const char* path) noexcept
+    {
+        for (size_t i = 0; i < inProgress.size(); ++i)
+        {
+            const char* expected = nullptr;
+            if (inProgress[i].compare_exchange_strong (expected, path))
+                return (int) i;
+        }
+        return -1;
+    }
+
+    void unregisterTemporary (int index) noexcept
+    {
+        if (index >= 0)
+            inProgress[(size_t) index].store (nullptr);
+    }
+
+    void removeAndDie (int signalNumber)
+    {
+        for (auto& entry : inProgress)
+            if (const char* path = entry.exchange (nullptr))
+                ::unlink (path);
+
+        ::signal (signalNumber, SIG_DFL);
+        ::raise (signalNumber);
+    }
+
+}
+
+ReplacingFile::ReplacingFile (const juce::File& t) : target (t)
+{
+    // Hidden and beside the target: the rename stays on one file system, so it is atomic.
+    auto pattern = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".part-XXXXXX").getFullPathName().toStdString();
+    fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        status.record (systemError ("cannot create a file in the folder"));
+        return;
+    }
+    tempPath = juce::String::fromUTF8 (pattern.c_str());
+    slot = registerTemporary (tempPath.toRawUTF8());
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd >= 0 && ! streamHandedOut)
+        ::close (fd);
+    if (tempPath.isNotEmpty())
+    {
+        unregisterTemporary (slot);
+        ::unlink (tempPath.toRawUTF8());
+    }
+}
+
+std::unique_ptr<juce::OutputStream> ReplacingFile::createStream()
+{
+    jassert (isOpen() && ! streamHandedOut);
+    streamHandedOut = true;
+    return std::make_unique<CheckedStream> (fd, status, CheckedStream::Ending::syncAndClose);
+}
+
+bool ReplacingFile::commit()
+{
+    if (! isOpen() || status.failed())
+        return false;
+
+    // The temporary file is made with mode 0600; the result gets what a new file would get.
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    ::chmod (tempPath.toRawUTF8(), 0666 & ~mask);
+
+    if (::rename (tempPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        status.record (systemError ("cannot move the finished file into place"));
+        return false;
+    }
+    unregisterTemporary (slot);
+    tempPath.clear();
+    return true;
+}
+
+void removeTemporaryFilesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = removeAndDie;
+    sigemptyset (&action.sa_mask);
+    for (int s : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction (s, &action, nullptr);
+}
+
+} // namespace pmrender

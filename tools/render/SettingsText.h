@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace pmrender
+{
+
+/** One of an effect's settings in its own terms: "delay" "243 ms". */
+struct NamedSetting
+{
+    juce::String name, text;
+};
+
+/** What an effect type makes of its three settings p0..p2, in milliseconds, hertz, decibels,
+    percent or beats; nothing for an empty slot. It follows the effects' own setting maps for
+    display only: the effects themselves never read it. */
+std::vector<NamedSetting> describeSettings (int type, const float* p);
+
+} // namespace pmrender
