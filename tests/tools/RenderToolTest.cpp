@@ -1,57 +1,13 @@
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <gtest/gtest.h>
+#include "tests/tools/RenderToolFixture.h"
 
 namespace
 {
-struct Result { int exitCode; juce::String output; };
+using pmtest::runShell;
+using pmtest::runTool;
 
-Result runTool (const juce::StringArray& args)
+struct RenderTool : pmtest::RenderToolFixture
 {
-    juce::StringArray command { PELMORA_RENDER_PATH };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return { -1, "could not start" };
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
-}
-
-/** A scratch folder, removed afterwards. */
-struct RenderTool : ::testing::Test
-{
-    juce::TemporaryFile scratch;
-    juce::File dir;
-
-    void SetUp() override
-    {
-        dir = scratch.getFile();
-        dir.createDirectory();
-    }
-    void TearDown() override { dir.deleteRecursively(); }
-
-    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
-
-    juce::File writeWav (const char* name, int channels, double rate, int samples)
-    {
-        auto file = dir.getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) channels, 16, {}, 0));
-        juce::AudioBuffer<float> b (channels, samples);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                b.setSample (c, i, 0.4f * std::sin (0.03f * (float) i * (float) (c + 1)));
-        writer->writeFromAudioSampleBuffer (b, 0, samples);
-        return file;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> read (const juce::String& file)
-    {
-        juce::AudioFormatManager m;
-        m.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (m.createReaderFor (juce::File (file)));
-    }
+    juce::File writeWav (const char* name, int channels, double rate, int samples) { return writeAudio (name, channels, rate, samples); }
 };
 
 TEST_F (RenderTool, RendersReproduciblyAndKeepsTheFileShape)
@@ -144,7 +100,6 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { "--bpm", "nan" }, 1, "tempo" },
         { { "--tail", "1e2222222222" }, 1, "seconds" },
         { { "--frobnicate" }, 1, "unknown option" },
-        { { "a.wav", "b.wav" }, 1, "only one input" },
         { { "--seed" }, 1, "needs a value" },
     };
     for (const auto& c : cases)

@@ -141,11 +141,11 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     juce::AudioFormat* format = nullptr;
     if (writesAudio && ! toStdout)
     {
+        if (const auto conflict = outputConflict (output, inputs, "the output"); conflict.isNotEmpty())
+            return fail (conflict, exitUsage);
         format = files.formatForOutput (output);
         if (format == nullptr)
             return fail ("cannot tell the output format from '" + output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage);
-        if (const auto conflict = outputConflict (output, inputs, "the output"); conflict.isNotEmpty())
-            return fail (conflict, exitUsage);
     }
     if (writesAudio && o.floatOutput && format != nullptr && ! format->getPossibleBitDepths().contains (32))
         return fail (format->getFormatName() + " cannot hold 32-bit float samples; --float writes WAV only", exitUsage);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,14 +56,23 @@ ReplacingFile::ReplacingFile (const juce::File& t) : target (t)
 {
     // Hidden and beside the target: the rename stays on one file system, so it is atomic.
     auto pattern = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".part-XXXXXX").getFullPathName().toStdString();
+
+    // No signal may come between making the file and telling the handler of it.
+    sigset_t all, previous;
+    sigfillset (&all);
+    pthread_sigmask (SIG_BLOCK, &all, &previous);
     fd = ::mkostemp (pattern.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd >= 0)
     {
-        status.record (systemError ("cannot create a file in the folder"));
-        return;
+        tempPath = juce::String::fromUTF8 (pattern.c_str());
+        slot = registerTemporary (tempPath.toRawUTF8());
     }
-    tempPath = juce::String::fromUTF8 (pattern.c_str());
-    slot = registerTemporary (tempPath.toRawUTF8());
+    else
+        tempPath.clear();
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+
+    if (fd < 0)
+        status.record (systemError ("cannot create a file in the folder"));
 }
 
 ReplacingFile::~ReplacingFile()
@@ -109,7 +119,12 @@ void removeTemporaryFilesOnSignals()
     action.sa_handler = removeAndDie;
     sigemptyset (&action.sa_mask);
     for (int s : { SIGINT, SIGTERM, SIGHUP })
-        ::sigaction (s, &action, nullptr);
+    {
+        // A signal the caller chose to ignore (nohup, a background job of a script) stays ignored.
+        struct sigaction previous {};
+        if (::sigaction (s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction (s, &action, nullptr);
+    }
 }
 
 } // namespace pmrender
