@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 FUZZERS := state xml preset renderinput
 
-.PHONY: all deps configure build demo test asan tsan fuzz fuzz-ci bench bench-peers clean
+.PHONY: all deps configure build demo test install install-built uninstall asan tsan fuzz fuzz-ci bench bench-peers clean
 
 all: build
 
@@ -28,6 +28,35 @@ demo: configure
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The render tool with its man page and bash completion under PREFIX, and the plug-ins where
+# Linux hosts look for a user's own: ~/.vst3 and ~/.lv2.
+PREFIX ?= $(HOME)/.local
+VST3_DIR ?= $(HOME)/.vst3
+LV2_DIR ?= $(HOME)/.lv2
+ARTEFACTS = $(BUILD_DIR)/Pelmora_artefacts/$(BUILD_TYPE)
+INSTALLED_TOOL = $(PREFIX)/bin/pelmora-render
+INSTALLED_MAN = $(PREFIX)/share/man/man1/pelmora-render.1
+INSTALLED_COMPLETION = $(PREFIX)/share/bash-completion/completions/pelmora-render
+
+install: build
+	@$(MAKE) --no-print-directory install-built
+
+# What `install` copies, from a build that already exists.
+install-built:
+	@install -D -m 755 $(BUILD_DIR)/tools/pelmora-render $(INSTALLED_TOOL)
+	@install -D -m 644 $(BUILD_DIR)/tools/pelmora-render.1 $(INSTALLED_MAN)
+	@install -D -m 644 tools/render/pelmora-render.bash-completion $(INSTALLED_COMPLETION)
+	@mkdir -p $(VST3_DIR) $(LV2_DIR)
+	@rm -rf $(VST3_DIR)/Pelmora.vst3 $(LV2_DIR)/Pelmora.lv2
+	@cp -R $(ARTEFACTS)/VST3/Pelmora.vst3 $(VST3_DIR)/
+	@cp -R $(ARTEFACTS)/LV2/Pelmora.lv2 $(LV2_DIR)/
+	@echo "Installed $(INSTALLED_TOOL), its man page and completion; the plug-ins in $(VST3_DIR) and $(LV2_DIR)"
+
+uninstall:
+	@rm -f $(INSTALLED_TOOL) $(INSTALLED_MAN) $(INSTALLED_COMPLETION)
+	@rm -rf $(VST3_DIR)/Pelmora.vst3 $(LV2_DIR)/Pelmora.lv2
+	@echo "Removed pelmora-render from $(PREFIX) and the plug-ins from $(VST3_DIR) and $(LV2_DIR)"
 
 # Benchmarks (Google Benchmark), never part of the tests' verdict.
 bench: deps

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth lilv-utils lv2-dev liblilv-dev libsndfile1-dev
   clang-14 libclang-rt-14-dev
   jalv jackd2 jack-tools
+  help2man
 )
 
 missing=()

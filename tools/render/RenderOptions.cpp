@@ -113,7 +113,7 @@ Output:
                          input file is ever overwritten, under any spelling of
                          its path, and folders, FIFOs and devices are refused.
   -O, --output-dir DIR   Write every result into DIR, named as above.
-  -j, --jobs N           Render on N files at once, 1..256 (default: one per core).
+  -j, --jobs N           Render N files at once, 1..256 (default: one per core).
       --variations N     Render N fresh pulls of each input, 1..999, as
                          NAME-take01.wav ... with NAME-take01.brixel (the preset)
                          and NAME-take01.txt (the chain) beside each, to audition
