@@ -1,6 +1,7 @@
 // The render tool's input handling: its command line (one argument per line, up to a 0xff
 // byte) and the audio file it opens (the bytes after it), which may hold anything.
 #include "tools/render/AudioFiles.h"
+#include "tools/render/InputLength.h"
 #include "tools/render/RenderOptions.h"
 
 #include <string>
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         const int channels = (int) juce::jlimit (1u, 8u, reader->numChannels);
         juce::AudioBuffer<float> buffer (channels, 4096);
-        reader->read (&buffer, 0, (int) juce::jlimit<juce::int64> (0, 4096, reader->lengthInSamples), 0, true, channels > 1);
+        const auto held = pmrender::framesHeld (file.getFile(), *reader);
+        reader->read (&buffer, 0, (int) juce::jlimit<juce::int64> (0, 4096, held), 0, true, channels > 1);
     }
     return 0;
 }

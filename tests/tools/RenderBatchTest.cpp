@@ -2,6 +2,7 @@
 
 namespace
 {
+using pmtest::runShell;
 using pmtest::runTool;
 
 struct RenderBatch : pmtest::RenderToolFixture {};
@@ -62,6 +63,30 @@ TEST_F (RenderBatch, VariationsWriteTakesWithTheirPresetsAndReports)
     }
     EXPECT_EQ (chains.size(), 3) << "three pulls gave the same chain";
     EXPECT_TRUE (r.output.contains ("Rendered 3 of 3 files")) << r.output;
+}
+
+TEST_F (RenderBatch, ProgressShowsTheTimeElapsedAndLeftOnATerminalOnly)
+{
+    writeAudio ("a.wav", 2, 44100.0, 4000);
+    writeAudio ("b.wav", 2, 44100.0, 4000);
+    // script(1) gives the tool a terminal as its standard error.
+    auto onTerminal = [&] (const juce::String& arguments) {
+        return runShell ("export R CHAIN='" + juce::String (pmtest::slowChain) + "'\n"
+                         "script -qec '\"$R\" --block 1 --tail 20 --chain \"$CHAIN\" " + arguments + "' /dev/null", dir);
+    };
+    const auto single = onTerminal ("-o one.wav");
+    EXPECT_EQ (single.exitCode, 0) << single.output;
+    EXPECT_TRUE (single.output.contains ("elapsed 0:0")) << single.output;
+    EXPECT_TRUE (single.output.contains ("left 0:0")) << single.output;
+    EXPECT_TRUE (single.output.contains ("] 100%")) << single.output;
+
+    const auto batch = onTerminal ("-O out -j 2 a.wav b.wav");
+    EXPECT_EQ (batch.exitCode, 0) << batch.output;
+    EXPECT_TRUE (batch.output.contains ("2/2 files [")) << batch.output;
+
+    // Without a terminal, nothing but the report.
+    const auto piped = runTool ({ path ("a.wav"), "-o", path ("two.wav") });
+    EXPECT_FALSE (piped.output.contains ("elapsed")) << piped.output;
 }
 
 } // namespace

@@ -12,6 +12,7 @@ namespace
 {
 using pmtest::runShell;
 using pmtest::runTool;
+using pmtest::slowChain;
 
 struct RenderFileSafety : pmtest::RenderToolFixture
 {
@@ -136,9 +137,9 @@ TEST_F (RenderFileSafety, InterruptedRendersLeaveNoTemporaryFile)
         const auto target = dir.getChildFile ("old.wav");
         target.replaceWithText ("the good old file");
 
-        // A long render in tiny blocks, so that it is still running when the signal comes.
+        // Seconds of rendering in one-sample blocks, so that it is still running when the signal comes.
         const std::string tool = PELMORA_RENDER_PATH, out = target.getFullPathName().toStdString();
-        std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "8", "-o", out };
+        std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "1", "--chain", slowChain, "-o", out };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());

@@ -14,6 +14,9 @@ struct ToolResult
     juce::String output;
 };
 
+/** A chain whose render in one-sample blocks takes seconds: long enough to watch or interrupt. */
+inline constexpr const char* slowChain = "Phaser, Hall Reverb, Tape Delay, Pitch Shifter";
+
 /** Runs the render tool as users do: a separate program. */
 ToolResult runTool (const juce::StringArray& args);
 

@@ -110,9 +110,12 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
     }
 
     // Two inputs of one name in different folders would write one output twice over.
+    std::vector<std::optional<FileIdentity>> outputs;
+    for (const auto& job : plan.jobs)
+        outputs.push_back (identify (job.output));
     for (size_t i = 1; i < plan.jobs.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (isSameFile (plan.jobs[i].output, plan.jobs[j].output))
+            if (outputs[i] && outputs[i] == outputs[j])
                 return refuse (error, "'" + plan.jobs[i].input.getFullPathName() + "' and '" + plan.jobs[j].input.getFullPathName()
                                         + "' would both be written to '" + plan.jobs[i].output.getFullPathName() + "'", exitUsage);
     return plan;
