@@ -189,4 +189,19 @@ TEST_F (RenderFileSafety, OutputsThatAreNotFilesAreRefused)
     EXPECT_TRUE (leftovers().isEmpty());
 }
 
+TEST_F (RenderFileSafety, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    writeAudio ("in.wav", 1, 22050.0, 2000);
+    dir.getChildFile ("old.wav").replaceWithText ("old");
+    ASSERT_EQ (::chmod (path ("old.wav").toRawUTF8(), 0640), 0);
+    const auto r = runShell ("umask 022 && \"$R\" -q in.wav -o old.wav && \"$R\" -q in.wav -o new.wav", dir);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    struct stat info {};
+    ASSERT_EQ (::stat (path ("old.wav").toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    ASSERT_EQ (::stat (path ("new.wav").toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0644u) << "0666 under the umask 022";
+}
+
 } // namespace

@@ -40,6 +40,18 @@ namespace
             inProgress[(size_t) index].store (nullptr);
     }
 
+    /** The process's umask, read once: umask() can only be read by setting it, which races with
+        the other workers' files. */
+    mode_t creationMask()
+    {
+        static const mode_t mask = [] {
+            const auto m = ::umask (0);
+            ::umask (m);
+            return m;
+        }();
+        return mask;
+    }
+
     void removeAndDie (int signalNumber)
     {
         for (auto& entry : inProgress)
@@ -98,10 +110,11 @@ bool ReplacingFile::commit()
     if (! isOpen() || status.failed())
         return false;
 
-    // The temporary file is made with mode 0600; the result gets what a new file would get.
-    const auto mask = ::umask (0);
-    ::umask (mask);
-    ::chmod (tempPath.toRawUTF8(), 0666 & ~mask);
+    // The temporary file is made with mode 0600; the result keeps the mode of the file it
+    // replaces, or gets what a new file would get.
+    struct stat old {};
+    const auto mode = ::stat (target.getFullPathName().toRawUTF8(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~creationMask());
+    ::chmod (tempPath.toRawUTF8(), mode);
 
     if (::rename (tempPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
