@@ -43,16 +43,97 @@ namespace
         processor.setBusesLayout (layout);
     }
 
-    struct Failure
+    /** Why a job stopped, and the exit code that says so. */
+    struct Problem
     {
-        RenderOutcome& outcome;
-        RenderOutcome& operator() (const juce::String& message, int code) const
+        juce::String message;
+        int exitCode;
+    };
+
+    /** The audio a job renders: a file's reader, or the demo signal. */
+    struct InputAudio
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioBuffer<float> demo;
+        double sampleRate = demoSampleRate;
+        int channels = 2;
+        juce::int64 length = 0;
+
+        /** Fills the first n frames of the block from frame pos on, silence past the end. */
+        void read (juce::AudioBuffer<float>& block, juce::int64 pos, int n) const
         {
-            outcome.error = message;
-            outcome.exitCode = code;
-            return outcome;
+            const int fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
+            if (fromInput <= 0)
+                return;
+            if (reader != nullptr)
+                reader->read (&block, 0, fromInput, pos, true, channels > 1);
+            else
+                for (int c = 0; c < channels; ++c)
+                    block.copyFrom (c, 0, demo, c, (int) pos, fromInput);
         }
     };
+
+    /** Opens the job's input, or makes the demo when it has none and wants audio. */
+    std::optional<Problem> openInput (const juce::File& file, bool wantsDemo, AudioFiles& files, InputAudio& in, juce::StringArray& warnings)
+    {
+        if (file == juce::File())
+        {
+            if (wantsDemo)
+            {
+                in.demo = makeDemoSignal (in.sampleRate, demoSeconds);
+                in.length = in.demo.getNumSamples();
+            }
+            return std::nullopt;
+        }
+
+        juce::String error;
+        in.reader = files.openReader (file, error);
+        if (in.reader == nullptr)
+            return Problem { error, exitFile };
+        const auto& r = *in.reader;
+        if (r.numChannels < 1 || r.numChannels > 2)
+            return Problem { "'" + file.getFileName() + "' has " + juce::String (r.numChannels) + " channels; only mono and stereo are supported", exitFile };
+        if (! (r.sampleRate >= 1000.0 && r.sampleRate <= 768000.0))
+            return Problem { "'" + file.getFileName() + "' has an unsupported sample rate of " + juce::String (r.sampleRate) + " Hz", exitFile };
+
+        in.sampleRate = r.sampleRate;
+        in.channels = (int) r.numChannels;
+        in.length = framesHeld (file, r);
+        if (in.length < r.lengthInSamples)
+            warnings.add ("'" + file.getFileName() + "' is shorter than its header says: it holds " + juce::String (in.length)
+                          + " frames, not " + juce::String (r.lengthInSamples) + "; rendering " + juce::String (in.length));
+        return std::nullopt;
+    }
+
+    /** Pulls, loads the preset and applies the chain options, in that order, as the help says. */
+    std::optional<Problem> setUpChain (PelmoraProcessor& processor, const RenderOptions& o, const juce::File& preset)
+    {
+        for (int i = 0; i < o.pulls; ++i)
+            processor.roll();
+
+        if (o.tier)
+        {
+            for (int i = 0; i < maxTierPulls && processor.pull.load() != *o.tier; ++i)
+                processor.roll();
+            if (processor.pull.load() != *o.tier)
+                return Problem { "no pull of tier " + juce::String (pm::tierLabel (*o.tier)) + " came up in " + juce::String (maxTierPulls) + " pulls", exitNoTier };
+        }
+
+        if (preset != juce::File())
+        {
+            auto xml = pm::readPresetFile (preset);
+            if (xml == nullptr)
+                return Problem { "cannot read the preset '" + preset.getFullPathName() + "': missing or not XML", exitFile };
+            if (! xml->hasTagName (pm::stateRootTag))
+                return Problem { "'" + preset.getFileName() + "' is not a Pelmora preset", exitFile };
+            processor.loadStateXml (*xml);
+        }
+
+        applyChainEdits (processor, o);
+        // The noise follows the chain, so the same chain renders the same bytes however it came.
+        processor.seedEffectNoise (chainNoiseSeed (processor));
+        return std::nullopt;
+    }
 
     /** Writes text through a ReplacingFile, so a good file is never lost to a failed save. */
     bool replaceWithText (const juce::File& file, const std::function<void (juce::OutputStream&)>& writeTo, juce::String& error)
@@ -101,40 +182,21 @@ std::optional<juce::File> findPreset (const juce::String& name)
 RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const ProgressCallback& progress, const AfterRender& afterRender)
 {
     RenderOutcome outcome;
-    const Failure fail { outcome };
+    auto fail = [&outcome] (const Problem& problem) {
+        outcome.error = problem.message;
+        outcome.exitCode = problem.exitCode;
+        return outcome;
+    };
     const bool writesAudio = ! afterRender;
     const bool toStdout = writesAudio && job.output == juce::File();
     const auto output = throughLink (job.output);
 
     AudioFiles files;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioBuffer<float> demo;
-    double sampleRate = demoSampleRate;
-    int channels = 2;
-    juce::int64 length = 0;
-
-    if (job.input != juce::File())
-    {
-        juce::String error;
-        reader = files.openReader (job.input, error);
-        if (reader == nullptr)
-            return fail (error, exitFile);
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return fail ("'" + job.input.getFileName() + "' has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported", exitFile);
-        if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
-            return fail ("'" + job.input.getFileName() + "' has an unsupported sample rate of " + juce::String (reader->sampleRate) + " Hz", exitFile);
-        sampleRate = reader->sampleRate;
-        channels = (int) reader->numChannels;
-        length = framesHeld (job.input, *reader);
-        if (length < reader->lengthInSamples)
-            outcome.warnings.add ("'" + job.input.getFileName() + "' is shorter than its header says: it holds " + juce::String (length)
-                                  + " frames, not " + juce::String (reader->lengthInSamples) + "; rendering " + juce::String (length));
-    }
-    else if (afterRender == nullptr)
-    {
-        demo = makeDemoSignal (sampleRate, demoSeconds);
-        length = demo.getNumSamples();
-    }
+    InputAudio in;
+    if (const auto problem = openInput (job.input, writesAudio, files, in, outcome.warnings))
+        return fail (*problem);
+    const double sampleRate = in.sampleRate;
+    const int channels = in.channels;
 
     auto inputs = job.protectedFiles;
     inputs.addArray ({ job.input, job.preset });
@@ -142,13 +204,13 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     if (writesAudio && ! toStdout)
     {
         if (const auto conflict = outputConflict (output, inputs, "the output"); conflict.isNotEmpty())
-            return fail (conflict, exitUsage);
+            return fail ({ conflict, exitUsage });
         format = files.formatForOutput (output);
         if (format == nullptr)
-            return fail ("cannot tell the output format from '" + output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage);
+            return fail ({ "cannot tell the output format from '" + output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage });
     }
     if (writesAudio && o.floatOutput && format != nullptr && ! format->getPossibleBitDepths().contains (32))
-        return fail (format->getFormatName() + " cannot hold 32-bit float samples; --float writes WAV only", exitUsage);
+        return fail ({ format->getFormatName() + " cannot hold 32-bit float samples; --float writes WAV only", exitUsage });
 
     const auto presetTarget = job.savePreset == juce::File() ? juce::File() : throughLink (job.savePreset.withFileExtension (pm::presetExtension));
     for (const auto& [file, what] : { std::pair { presetTarget, "the preset" }, std::pair { job.chainReport, "the chain report" } })
@@ -156,9 +218,9 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
         if (file == juce::File())
             continue;
         if (const auto conflict = outputConflict (file, inputs, what); conflict.isNotEmpty())
-            return fail (conflict, exitUsage);
+            return fail ({ conflict, exitUsage });
         if (! toStdout && writesAudio && isSameFile (file, output))
-            return fail (juce::String (what) + " and the audio would be the same file '" + output.getFileName() + "'", exitUsage);
+            return fail ({ juce::String (what) + " and the audio would be the same file '" + output.getFileName() + "'", exitUsage });
     }
 
     PelmoraProcessor processor (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
@@ -166,29 +228,8 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     pmtools::TempoPlayHead playHead (o.bpm);
     processor.setPlayHead (&playHead);
 
-    for (int i = 0; i < o.pulls; ++i)
-        processor.roll();
-
-    if (o.tier)
-    {
-        for (int i = 0; i < maxTierPulls && processor.pull.load() != *o.tier; ++i)
-            processor.roll();
-        if (processor.pull.load() != *o.tier)
-            return fail ("no pull of tier " + juce::String (pm::tierLabel (*o.tier)) + " came up in " + juce::String (maxTierPulls) + " pulls", exitNoTier);
-    }
-
-    if (job.preset != juce::File())
-    {
-        auto xml = pm::readPresetFile (job.preset);
-        if (xml == nullptr)
-            return fail ("cannot read the preset '" + job.preset.getFullPathName() + "': missing or not XML", exitFile);
-        if (! xml->hasTagName (pm::stateRootTag))
-            return fail ("'" + job.preset.getFileName() + "' is not a Pelmora preset", exitFile);
-        processor.loadStateXml (*xml);
-    }
-
-    applyChainEdits (processor, o);
-    processor.seedEffectNoise (chainNoiseSeed (processor));
+    if (const auto problem = setUpChain (processor, o, job.preset))
+        return fail (*problem);
 
     outcome.report = o.json ? chainJson (processor) : describeChain (processor);
     outcome.summary = chainSummary (processor);
@@ -198,10 +239,10 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     {
         auto xml = processor.createStateXml();
         if (xml == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { xml->writeTo (s, {}); }, error))
-            return fail (error.isEmpty() ? "cannot write the preset '" + presetTarget.getFullPathName() + "'" : error, exitFile);
+            return fail ({ error.isEmpty() ? "cannot write the preset '" + presetTarget.getFullPathName() + "'" : error, exitFile });
     }
     if (job.chainReport != juce::File() && ! replaceWithText (job.chainReport, [&] (juce::OutputStream& s) { s << outcome.report; }, error))
-        return fail (error, exitFile);
+        return fail ({ error, exitFile });
 
     // The audio goes to a temporary file beside the target and replaces it only when whole.
     std::optional<ReplacingFile> replacing;
@@ -209,7 +250,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     std::unique_ptr<juce::OutputStream> stdoutStream;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::optional<WavStream> wavStream;
-    const juce::int64 total = length + (juce::int64) (o.tailSeconds * sampleRate);
+    const juce::int64 total = in.length + (juce::int64) (o.tailSeconds * sampleRate);
 
     if (toStdout)
     {
@@ -220,10 +261,10 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     {
         replacing.emplace (output);
         if (! replacing->isOpen())
-            return fail ("cannot write '" + output.getFullPathName() + "': " + replacing->error(), exitFile);
+            return fail ({ "cannot write '" + output.getFullPathName() + "': " + replacing->error(), exitFile });
         writer = files.createWriter (*format, replacing->createStream(), sampleRate, channels, o.floatOutput, error);
         if (writer == nullptr)
-            return fail (error, exitUsage);
+            return fail ({ error, exitUsage });
     }
 
     processor.prepareToPlay (sampleRate, o.blockSize);
@@ -239,22 +280,13 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
         block.setSize (channels, n, false, false, true);
         block.clear();
 
-        const int fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
-        if (fromInput > 0)
-        {
-            if (reader != nullptr)
-                reader->read (&block, 0, fromInput, pos, true, channels > 1);
-            else
-                for (int c = 0; c < channels; ++c)
-                    block.copyFrom (c, 0, demo, c, (int) pos, fromInput);
-        }
-
+        in.read (block, pos, n);
         processor.processBlock (block, midi);
 
         const bool written = writer != nullptr ? writer->writeFromAudioSampleBuffer (block, 0, n)
                            : wavStream ? wavStream->write (block, n) : true;
         if (! written)
-            return fail (failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile);
+            return fail ({ failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile });
         if (progress)
             progress ((double) (pos + n) / (double) total);
     }
@@ -266,7 +298,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     if (afterRender)
     {
         if (! afterRender (processor, error))
-            return fail (error, exitFile);
+            return fail ({ error, exitFile });
         return outcome;
     }
 
@@ -275,9 +307,9 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     writer.reset();
     stdoutStream.reset();
     if (replacing && ! replacing->commit())
-        return fail (failedWrite() + ": " + replacing->error() + "; '" + output.getFileName() + "' is unchanged", exitFile);
+        return fail ({ failedWrite() + ": " + replacing->error() + "; '" + output.getFileName() + "' is unchanged", exitFile });
     if (stdoutStatus.failed())
-        return fail (failedWrite() + ": " + stdoutStatus.error, exitFile);
+        return fail ({ failedWrite() + ": " + stdoutStatus.error, exitFile });
     return outcome;
 }
 
