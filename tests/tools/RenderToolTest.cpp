@@ -127,7 +127,9 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
 {
     const auto r = runTool ({ "--help" });
     EXPECT_EQ (r.exitCode, 0);
-    for (auto* option : { "--output", "--seed", "--pulls", "--preset", "--save-preset", "--block", "--bpm", "--tail", "--float", "--quiet" })
+    for (auto* option : { "--output", "--output-dir", "--jobs", "--variations", "--seed", "--pulls", "--tier", "--preset", "--chain", "--mix",
+                          "--amount", "--bypass", "--dry", "--save-preset", "--list-effects", "--json", "--block", "--bpm", "--snapshot",
+                          "--tail", "--float", "--quiet", "--version" })
         EXPECT_TRUE (r.output.contains (option)) << option;
 }
 
