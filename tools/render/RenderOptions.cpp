@@ -155,8 +155,9 @@ Rendering:
                          writing audio. INPUT, when given, is run through the
                          chain first; the analyser keeps the first 8191 samples
                          it is fed (no window drains it meanwhile), so the
-                         spectrum ring shows the 1024 before them, about 0.19 s
-                         into INPUT at 44.1 kHz. Without INPUT the ring is at rest.
+                         spectrum ring shows the last 1024 of those, about
+                         0.19 s into INPUT at 44.1 kHz. Without INPUT the ring
+                         is at rest.
 
   -q, --quiet            Print nothing but errors.
   -h, --help             Show this text.
