@@ -46,6 +46,14 @@ function(pelmora_add_juce_library name)
     if(UNIX AND NOT APPLE)
         target_link_libraries(${name} PUBLIC PkgConfig::PELMORA_LINUX_LIBS dl pthread rt)
     endif()
+
+    # JUCE 7.0.5's FLAC reader shifts negative samples left (juce_FlacAudioFormat.cpp, filling its
+    # reservoir), which UBSan reports on every FLAC file with a negative sample that it reads.
+    if(PELMORA_SANITIZE MATCHES "undefined")
+        get_target_property(_pelmora_format_sources juce::juce_audio_formats INTERFACE_SOURCES)
+        set_source_files_properties(${_pelmora_format_sources} TARGET_DIRECTORY ${name}
+                                    PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+    endif()
 endfunction()
 
 pelmora_add_juce_library(pelmora_juce)
