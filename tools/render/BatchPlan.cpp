@@ -20,13 +20,14 @@ namespace
     }
 
     juce::String takeSuffix (int take) { return "-take" + juce::String (take).paddedLeft ('0', 2); }
-}
 
-juce::Array<juce::File> audioFilesIn (const juce::File& folder)
-{
-    auto files = folder.findChildFiles (juce::File::findFiles, false, audioPatterns);
-    files.sort();
-    return files;
+    /** The audio files of a folder, in name order; not its subfolders. */
+    juce::Array<juce::File> audioFilesIn (const juce::File& folder)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, audioPatterns);
+        files.sort();
+        return files;
+    }
 }
 
 BatchPlan planJobs (const RenderOptions& o, juce::String& error)

@@ -20,7 +20,4 @@ struct BatchPlan
 
 BatchPlan planJobs (const RenderOptions& options, juce::String& error);
 
-/** The audio files of a folder, in name order; not its subfolders. */
-juce::Array<juce::File> audioFilesIn (const juce::File& folder);
-
 } // namespace pmrender
