@@ -94,7 +94,7 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
             {
                 const auto name = stem + takeSuffix (take);
                 job.output = folder.getChildFile (name + extension);
-                job.pullSeed = takeBase + take - 1;
+                job.pullSeed = (juce::int64) ((juce::uint64) takeBase + (juce::uint64) (take - 1));   // wraps, never overflows
                 job.savePreset = folder.getChildFile (name + pm::presetExtension);
                 job.chainReport = folder.getChildFile (name + (o.json ? ".json" : ".txt"));
             }
