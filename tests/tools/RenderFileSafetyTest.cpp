@@ -114,7 +114,20 @@ TEST_F (RenderFileSafety, HeadersThatClaimMoreThanTheFileHoldsRenderWhatItHolds)
     flac.loadFileAsData (bytes);
     patch (flac, nullptr, 21, { (juce::uint8) ((((const juce::uint8*) bytes.getData())[21] & 0xf0) | 0x0f), 0xff, 0xff, 0xff, 0xff });
 
-    for (const auto* name : { "wav.wav", "aiff.aiff", "flac.flac" })
+    {
+        // RF64 keeps its lengths in a ds64 chunk; this one claims 2^40 bytes of samples.
+        juce::MemoryOutputStream rf64;
+        rf64.write ("RF64", 4); rf64.writeInt (-1); rf64.write ("WAVEds64", 8); rf64.writeInt (28);
+        rf64.writeInt64 (1ll << 40); rf64.writeInt64 (1ll << 40); rf64.writeInt64 (1ll << 39); rf64.writeInt (0);
+        rf64.write ("fmt ", 4); rf64.writeInt (16);
+        rf64.writeShort (1); rf64.writeShort (1); rf64.writeInt (44100); rf64.writeInt (88200); rf64.writeShort (2); rf64.writeShort (16);
+        rf64.write ("data", 4); rf64.writeInt (-1);
+        for (int i = 0; i < frames; ++i)
+            rf64.writeShort ((short) (i * 7));
+        dir.getChildFile ("rf64.wav").replaceWithData (rf64.getData(), rf64.getDataSize());
+    }
+
+    for (const auto* name : { "wav.wav", "rf64.wav", "aiff.aiff", "flac.flac" })
     {
         {
             auto lying = read (path (name));
