@@ -1,4 +1,4 @@
-#include "tests/support/AllocationCounter.h"
+#include "tools/common/AllocationCounter.h"
 #include "tests/support/Host.h"
 #include "tests/support/Signals.h"
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using pmtest::AllocationCounter;
+using pmtools::AllocationCounter;
 using pmtest::Host;
 
 /** Processes a block with the counter armed and fails on any heap traffic or mutex lock. */

@@ -1,6 +1,6 @@
 #include "tests/ui/UiDriver.h"
 
-#include "tests/support/AllocationCounter.h"
+#include "tools/common/AllocationCounter.h"
 #include "ui/SpectrumAnalyser.h"
 
 namespace
@@ -114,7 +114,7 @@ TEST (SpectrumAnalyser, UpdateAllocatesNothing)
     pm::SpectrumAnalyser analyser;
     feed.push (3000, [] (int i) { return (float) std::sin (0.1 * i); });
 
-    pmtest::AllocationCounter counter;
+    pmtools::AllocationCounter counter;
     analyser.update (feed.fifo, feed.ring.data(), 44100.0);
     analyser.update (feed.fifo, feed.ring.data(), 44100.0);
     EXPECT_EQ (counter.allocations(), 0u);

@@ -2,7 +2,7 @@
 
 #include "PluginAllocations.h"
 #include "X11Host.h"
-#include "support/AllocationCounter.h"
+#include "tools/common/AllocationCounter.h"
 #include "tools/common/TempoPlayHead.h"
 
 #include <iostream>
@@ -104,7 +104,7 @@ namespace
             const int n = juce::jmin (nextSize(), audio.getNumSamples() - start);
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
             {
-                pmtest::AllocationCounter counter;
+                pmtools::AllocationCounter counter;
                 p.processBlock (view, midi);
                 tally.allocations += counter.allocations();
             }

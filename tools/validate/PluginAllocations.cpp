@@ -1,6 +1,6 @@
 #include "PluginAllocations.h"
 
-#include "support/AllocationCounter.h"
+#include "tools/common/AllocationCounter.h"
 
 #include <elf.h>
 #include <execinfo.h>
@@ -123,7 +123,7 @@ namespace
 
 void setAllocationScope (AllocationScope scope)
 {
-    pmtest::AllocationCounter::setFilter (scope == AllocationScope::processBlock ? onStack<processBlockCode> : onStack<objectCode>);
+    pmtools::AllocationCounter::setFilter (scope == AllocationScope::processBlock ? onStack<processBlockCode> : onStack<objectCode>);
 }
 
 bool countAllocationsOf (const juce::String& sharedObjectName, AllocationScope scope, juce::String& error)
@@ -148,7 +148,7 @@ bool countAllocationsOf (const juce::String& sharedObjectName, AllocationScope s
         setAllocationScope (scope);
         return true;
     }
-    pmtest::AllocationCounter::setFilter (nullptr);
+    pmtools::AllocationCounter::setFilter (nullptr);
     return false;
 }
 

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 
-namespace pmtest
+namespace pmtools
 {
 
 /** Counts heap allocations and releases, and mutex locks, made by the current thread while it
-    lives. The test binary replaces operator new/delete, the malloc family and
-    pthread_mutex_lock to feed it. */
+    lives. Linking this library replaces operator new/delete, the malloc family and
+    pthread_mutex_lock of the whole program to feed it. */
 class AllocationCounter
 {
 public:
@@ -32,4 +32,4 @@ private:
     std::size_t startAllocations, startDeallocations, startLocks;
 };
 
-} // namespace pmtest
+} // namespace pmtools

@@ -1,4 +1,4 @@
-#include "tests/support/AllocationCounter.h"
+#include "tools/common/AllocationCounter.h"
 
 #include <atomic>
 #include <csignal>
@@ -94,18 +94,18 @@ namespace
 
 // The project builds with hidden visibility; the replacements must be seen by every library in
 // the process, so they are exported explicitly.
-#define PMTEST_EXPORT __attribute__ ((visibility ("default")))
+#define PMTOOLS_EXPORT __attribute__ ((visibility ("default")))
 
 #if ! PELMORA_SANITIZED
 extern "C"
 {
-    PMTEST_EXPORT void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
-    PMTEST_EXPORT void* calloc (std::size_t n, std::size_t size) { noteAllocation(); return __libc_calloc (n, size); }
-    PMTEST_EXPORT void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
-    PMTEST_EXPORT void free (void* p) { release (p); }
-    PMTEST_EXPORT void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    PMTEST_EXPORT void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    PMTEST_EXPORT int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    PMTOOLS_EXPORT void* malloc (std::size_t size) { noteAllocation(); return __libc_malloc (size); }
+    PMTOOLS_EXPORT void* calloc (std::size_t n, std::size_t size) { noteAllocation(); return __libc_calloc (n, size); }
+    PMTOOLS_EXPORT void* realloc (void* p, std::size_t size) { noteAllocation(); return __libc_realloc (p, size); }
+    PMTOOLS_EXPORT void free (void* p) { release (p); }
+    PMTOOLS_EXPORT void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    PMTOOLS_EXPORT void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    PMTOOLS_EXPORT int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     {
         noteAllocation();
         void* p = __libc_memalign (alignment, size);
@@ -119,7 +119,7 @@ extern "C"
     int glibcMutexLock (pthread_mutex_t*);
     __asm__ (".symver glibcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
 
-    PMTEST_EXPORT int pthread_mutex_lock (pthread_mutex_t* mutex)
+    PMTOOLS_EXPORT int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         if (armed > 0)
             ++lockCount;
@@ -128,29 +128,29 @@ extern "C"
 }
 #endif
 
-PMTEST_EXPORT void* operator new (std::size_t size) { return allocate (size); }
-PMTEST_EXPORT void* operator new[] (std::size_t size) { return allocate (size); }
-PMTEST_EXPORT void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+PMTOOLS_EXPORT void* operator new (std::size_t size) { return allocate (size); }
+PMTOOLS_EXPORT void* operator new[] (std::size_t size) { return allocate (size); }
+PMTOOLS_EXPORT void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return allocate (size); } catch (...) { return nullptr; }
 }
-PMTEST_EXPORT void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+PMTOOLS_EXPORT void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return allocate (size); } catch (...) { return nullptr; }
 }
-PMTEST_EXPORT void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
-PMTEST_EXPORT void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+PMTOOLS_EXPORT void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
+PMTOOLS_EXPORT void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, (std::size_t) a); }
 
-PMTEST_EXPORT void operator delete (void* p) noexcept { release (p); }
-PMTEST_EXPORT void operator delete[] (void* p) noexcept { release (p); }
-PMTEST_EXPORT void operator delete (void* p, std::size_t) noexcept { release (p); }
-PMTEST_EXPORT void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-PMTEST_EXPORT void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-PMTEST_EXPORT void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-PMTEST_EXPORT void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-PMTEST_EXPORT void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete (void* p) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete[] (void* p) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete (void* p, std::size_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+PMTOOLS_EXPORT void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
-namespace pmtest
+namespace pmtools
 {
 
 AllocationCounter::AllocationCounter() noexcept
@@ -167,4 +167,4 @@ std::size_t AllocationCounter::allocations() const noexcept { return allocationC
 std::size_t AllocationCounter::deallocations() const noexcept { return deallocationCount - startDeallocations; }
 std::size_t AllocationCounter::locks() const noexcept { return lockCount - startLocks; }
 
-} // namespace pmtest
+} // namespace pmtools
