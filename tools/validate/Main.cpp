@@ -1,7 +1,7 @@
 // pelmora-validate: loads the built VST3 and LV2 plug-ins through JUCE's plug-in hosting, as a
 // DAW would, and checks them.
 
-#include "Checks.h"
+#include "CheckList.h"
 #include "PluginAllocations.h"
 #include "X11Host.h"
 
@@ -9,14 +9,16 @@
 
 namespace
 {
-    const char* const usageText = R"(Usage: pelmora-validate [--vst3 PATH/Pelmora.vst3] [--lv2 PATH/Pelmora.lv2]
-
-Hosts each given plug-in bundle with JUCE's own VST3 or LV2 hosting and checks it:
-instantiation, name, the ten parameters, bus layouts, processing at several rates and block
-sizes with and without a tempo, parameter fuzzing, state round trips, block-split independence,
-parameter changes from a second thread, the editor, and heap allocations while processing.
-Prints one line per check; exits with 1 if any check fails, 2 if a bundle cannot be loaded.
-)";
+    void printUsage()
+    {
+        juce::StringArray names;
+        for (const auto* check : pmvalidate::allChecks())
+            names.add (check->name);
+        std::cout << "Usage: pelmora-validate [--vst3 PATH/Pelmora.vst3] [--lv2 PATH/Pelmora.lv2]\n\n"
+                     "Hosts each given plug-in bundle with JUCE's own VST3 or LV2 hosting and checks it: "
+                  << names.joinIntoString ("; ") << ".\n"
+                     "Prints one line per verdict; exits with 1 if any check fails, 2 if a bundle cannot be loaded.\n";
+    }
 
     std::optional<juce::PluginDescription> describe (juce::AudioPluginFormat& format, const juce::File& bundle, bool isLv2, juce::String& error)
     {
@@ -90,14 +92,14 @@ int main (int argc, char* argv[])
         }
         else
         {
-            std::cout << usageText;
+            printUsage();
             return arg == "--help" || arg == "-h" ? 0 : 1;
         }
     }
 
     if (validated == 0)
     {
-        std::cout << usageText;
+        printUsage();
         return 1;
     }
     return result;

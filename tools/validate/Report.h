@@ -1,13 +1,11 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <functional>
+#include <juce_core/juce_core.h>
 
 namespace pmvalidate
 {
 
-/** Collects the verdict of every check and prints one line per check. */
+/** Collects the verdict of every check and prints one line per verdict. */
 class Report
 {
 public:
@@ -24,11 +22,5 @@ private:
     juce::String format;
     int failed = 0;
 };
-
-/** Creates a fresh instance of the plug-in under test, prepared for nothing yet. */
-using Factory = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
-
-/** Runs every check on the plug-in that `create` instantiates. */
-void runAllChecks (const Factory& create, Report& report, bool isLv2);
 
 } // namespace pmvalidate

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Report.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace pmvalidate
+{
+
+/** Creates a fresh instance of the plug-in under test, prepared for nothing yet. */
+using Factory = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
+/** What JUCE 7.0.5's format wrapper inside the plug-in does, where that decides a check. */
+struct WrapperFacts
+{
+    /** What the wrapper allocates while processing. */
+    const char* allocations;
+    /** Why the check of blocks longer than prepared cannot run; nullptr when it can. */
+    const char* oversizedBlocks;
+    /** Why a mono layout is only noted; nullptr when it is checked. */
+    const char* monoLayout;
+};
+
+/** Heap allocations counted on the processing thread, and the blocks they were counted in. */
+struct Tally
+{
+    std::size_t allocations = 0;
+    int blocks = 0;
+    Tally& operator+= (const Tally& other) { allocations += other.allocations; blocks += other.blocks; return *this; }
+    juce::String describe() const { return juce::String ((int) allocations) + " allocations in " + juce::String (blocks) + " blocks"; }
+};
+
+/** What the checks of one format share, in the order the list runs them. */
+class Session
+{
+public:
+    Session (const Factory& f, Report& r, const WrapperFacts& w) : create (f), report (r), facts (w) {}
+
+    /** The instance that the processing checks take in turn, created when the first asks for it
+        (after the layout probe, as a host settles on a layout before it plays); nullptr, reported
+        once, when it cannot be created. */
+    juce::AudioPluginInstance* shared();
+
+    const Factory& create;
+    Report& report;
+    const WrapperFacts& facts;
+    /** Allocations counted in every run of the checks so far. */
+    Tally allocations;
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> sharedInstance;
+    bool sharedTried = false;
+};
+
+/** One check: a name for the usage text, and what it runs. */
+struct Check
+{
+    const char* name;
+    void (*run) (Session&);
+};
+
+} // namespace pmvalidate
