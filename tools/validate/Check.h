@@ -15,8 +15,6 @@ using Factory = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
 /** What JUCE 7.0.5's format wrapper inside the plug-in does, where that decides a check. */
 struct WrapperFacts
 {
-    /** What the wrapper allocates while processing. */
-    const char* allocations;
     /** Why the check of blocks longer than prepared cannot run; nullptr when it can. */
     const char* oversizedBlocks;
     /** Why a mono layout is only noted; nullptr when it is checked. */
@@ -46,7 +44,8 @@ public:
     const Factory& create;
     Report& report;
     const WrapperFacts& facts;
-    /** Allocations counted in every run of the checks so far. */
+    /** Allocations of the whole plug-in call, wrapper included, counted in every run of the
+        checks so far. */
     Tally allocations;
 
 private:

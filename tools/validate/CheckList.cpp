@@ -8,9 +8,6 @@ namespace pmvalidate
 namespace
 {
     const WrapperFacts vst3Facts {
-        "JUCE 7.0.5's VST3 wrapper copies every input bus's channel mapping by value, a std::vector "
-        "included, in ClientBufferMapperData::setUpInputChannels (juce_VST3Common.h) before it calls "
-        "processBlock: one allocation per input bus per block, whatever the host's bus state or call order",
         "not run: VST3 forbids blocks above the prepared maxSamplesPerBlock, and JUCE 7.0.5's VST3 wrapper "
         "copies the host's channels into a scratch buffer sized for that maximum "
         "(ClientBufferMapperData::setUpInputChannels), so a longer block overruns the heap before the "
@@ -19,9 +16,6 @@ namespace
     };
 
     const WrapperFacts lv2Facts {
-        "JUCE 7.0.5's LV2 wrapper resizes its AudioBuffer to each block's length with keepExistingContent "
-        "(LV2PluginInstance::run); AudioBuffer::setSize then reallocates whenever a block is longer than "
-        "the one before, although the buffer was sized for the maximum block",
         nullptr,
         "an LV2 bundle declares fixed ports, which JUCE writes for the default stereo layout"
     };

@@ -62,7 +62,7 @@ namespace
             auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, message);
             if (instance == nullptr)
                 report.fail ("instantiation", message);
-            else if (! pmvalidate::countAllocationsOf ("Pelmora.so", pmvalidate::AllocationScope::processBlock, message))
+            else if (! pmvalidate::countAllocationsOf ("Pelmora.so", message))
                 report.fail ("allocation counting", message);
             return instance;
         };

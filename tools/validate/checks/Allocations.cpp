@@ -1,6 +1,5 @@
 #include "AllChecks.h"
 
-#include "../PluginAllocations.h"
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -8,8 +7,10 @@ namespace pmvalidate
 
 namespace
 {
-    /** The plug-in's processBlock must not allocate; the wrapper JUCE links around it is measured
-        separately, with blocks of one size and of random sizes, and described. */
+    /** The whole plug-in call, the format wrapper around the processor included, must not
+        allocate once prepared: in every run of the checks before this one, and in runs of one
+        block size and of random sizes, where a wrapper that resizes its buffers per block would
+        show. */
     void run (Session& s)
     {
         auto* shared = s.shared();
@@ -17,28 +18,20 @@ namespace
             return;
         auto& p = *shared;
 
-        s.report.expect (s.allocations.allocations == 0,
-                         "no heap allocation in the plug-in's processBlock after prepare (all runs above)",
+        s.report.expect (s.allocations.allocations == 0, "no heap allocation in the plug-in call after prepare, in all runs above",
                          s.allocations.describe());
 
-        setAllocationScope (AllocationScope::wholeObject);
         juce::Random sizes (3);
         prepare (p, 48000.0, 512);
         auto steady = noise (2, 512 * 40, 1), varied = steady;
         const auto fixed = render (p, steady, [] { return 512; });
         const auto random = render (p, varied, [&] { return 1 + sizes.nextInt (512); });
-        setAllocationScope (AllocationScope::processBlock);
-
-        const auto measured = "whole plug-in object: " + fixed.describe() + " of 512 samples, "
-                              + random.describe() + " of random sizes";
-        if (fixed.allocations == 0 && random.allocations == 0)
-            s.report.pass ("no heap allocation in the format wrapper either", measured);
-        else
-            s.report.note ("heap allocations in JUCE's format wrapper, outside the plug-in's processBlock",
-                           measured + ". " + s.facts.allocations);
+        s.report.expect (fixed.allocations == 0 && random.allocations == 0,
+                         "no heap allocation in the plug-in call after prepare, at a fixed and at random block sizes",
+                         fixed.describe() + " of 512 samples, " + random.describe() + " of random sizes");
     }
 }
 
-const Check allocationsCheck { "heap allocations while processing", run };
+const Check allocationsCheck { "heap allocations in the whole plug-in call", run };
 
 } // namespace pmvalidate
