@@ -64,6 +64,11 @@ void PelmoraProcessor::seedEffectNoise (juce::int64 seed)
     }
 }
 
+juce::AudioProcessorParameter* PelmoraProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : &parameters.bypass;
+}
+
 bool PelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

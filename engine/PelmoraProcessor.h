@@ -38,6 +38,12 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
+    /** The plug-in's own "bypass", so that a host's bypass button and the capsule are one switch.
+        Not under LV2: JUCE 7.0.5's LV2 wrapper would set it from the host's lv2:enabled port on
+        every block, undoing every other change of it and notifying listeners on the audio thread;
+        there the host keeps its own switch. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 

@@ -39,6 +39,25 @@ TEST (Processor, DeclaresTenParametersInOrder)
     }
 }
 
+TEST (Processor, HostsBypassWithThePluginsOwnSwitchExceptUnderLv2)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    struct Case { Wrapper wrapper; bool ownSwitch; };
+    const Case cases[] = {
+        { Wrapper::wrapperType_VST3, true }, { Wrapper::wrapperType_AudioUnit, true },
+        { Wrapper::wrapperType_Standalone, true }, { Wrapper::wrapperType_LV2, false },
+    };
+    for (const auto& c : cases)
+    {
+        // As a format wrapper creates its processor.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        PelmoraProcessor processor (1);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Wrapper::wrapperType_Undefined);
+        EXPECT_EQ (processor.getBypassParameter(), c.ownSwitch ? processor.apvts.getParameter ("bypass") : nullptr)
+            << juce::AudioProcessor::getWrapperTypeDescription (c.wrapper);
+    }
+}
+
 TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     Host host;

@@ -19,6 +19,9 @@ struct WrapperFacts
     const char* oversizedBlocks;
     /** Why a mono layout is only noted; nullptr when it is checked. */
     const char* monoLayout;
+    /** Why the host's bypass is a switch of the host's own and not the plug-in's "Bypass";
+        nullptr when the two must be one. */
+    const char* hostBypass;
 };
 
 /** Heap allocations counted on the processing thread, and the blocks they were counted in. */
@@ -40,6 +43,10 @@ public:
         (after the layout probe, as a host settles on a layout before it plays); nullptr, reported
         once, when it cannot be created. */
     juce::AudioPluginInstance* shared();
+
+    /** The parameters the plug-in declares: all that the host lists, except a bypass switch of
+        the host's own (LV2's enabled port), which is not part of the plug-in's state. */
+    juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& p) const;
 
     const Factory& create;
     Report& report;

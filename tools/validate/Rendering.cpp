@@ -84,15 +84,6 @@ bool repeatsItself (const juce::AudioBuffer<float>& reference, const std::functi
     return true;
 }
 
-juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& p)
-{
-    juce::Array<juce::AudioProcessorParameter*> own;
-    for (auto* param : p.getParameters())
-        if (param != p.getBypassParameter())
-            own.add (param);
-    return own;
-}
-
 std::unique_ptr<juce::AudioPluginInstance> restoredCopy (const Factory& create, juce::AudioPluginInstance& source, juce::MemoryBlock& saved)
 {
     source.getStateInformation (saved);

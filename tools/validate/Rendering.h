@@ -25,10 +25,6 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 /** True when `render` gives `reference` again on each of several passes. */
 bool repeatsItself (const juce::AudioBuffer<float>& reference, const std::function<juce::AudioBuffer<float>()>& render);
 
-/** The plug-in's own parameters: the wrapper may add the host's bypass switch (VST3
-    "Bypass", LV2 "enabled"), which is the host's and not part of the plug-in's state. */
-juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& p);
-
 /** A copy of `source` made through its saved state, as a host reopening a project makes it. */
 std::unique_ptr<juce::AudioPluginInstance> restoredCopy (const Factory& create, juce::AudioPluginInstance& source, juce::MemoryBlock& saved);
 

@@ -7,6 +7,23 @@ namespace pmvalidate
 
 namespace
 {
+    /** A host's bypass button and the plug-in's own "Bypass" are one switch, unless the format
+        gives the host a switch of its own. */
+    void checkHostBypass (Session& s, juce::AudioPluginInstance& p)
+    {
+        const juce::String check ("the host's bypass is the plug-in's \"Bypass\"");
+        if (s.facts.hostBypass != nullptr)
+            return s.report.note (check, juce::String ("not under this format: ") + s.facts.hostBypass);
+
+        int named = 0;
+        for (auto* param : p.getParameters())
+            named += param->getName (64) == "Bypass" ? 1 : 0;
+        auto* hostBypass = p.getBypassParameter();
+        s.report.expect (hostBypass != nullptr && hostBypass->getName (64) == "Bypass" && named == 1, check,
+                         (hostBypass == nullptr ? juce::String ("the host has none") : "the host's is '" + hostBypass->getName (64) + "'")
+                             + ", " + juce::String (named) + " parameters named \"Bypass\"");
+    }
+
     void run (Session& s)
     {
         int created = 0;
@@ -27,8 +44,10 @@ namespace
         };
 
         // LV2 hosting lists the parameters by URI, not in their order.
-        const auto own = ownParameters (*p);
-        s.report.expect (own.size() == 10, "ten parameters besides the host's bypass", juce::String (own.size()) + " found");
+        const auto own = s.ownParameters (*p);
+        s.report.expect (own.size() == 10, s.facts.hostBypass != nullptr ? "exactly ten parameters besides the host's bypass" : "exactly ten parameters",
+                         juce::String (own.size()) + " found");
+        checkHostBypass (s, *p);
 
         juce::StringArray problems, ids, order;
         for (const auto& e : expected)

@@ -22,9 +22,9 @@ namespace
             return;
         auto& p = *shared;
 
-        // Only the plug-in's own parameters: with the host's bypass on, the wrapper would call
-        // processBlockBypassed instead (JUCE's hosted LV2 bypass even takes any value above 0 as on).
-        const auto own = ownParameters (p);
+        // Only the plug-in's own parameters: with LV2's enabled port off, the wrapper would call
+        // processBlockBypassed instead (JUCE's LV2 host even takes any value above 0 as off).
+        const auto own = s.ownParameters (p);
         juce::Random r (5);
         prepare (p, 44100.0, 256);
         bool ok = true;
@@ -49,7 +49,7 @@ namespace
             return;
         auto& p = *shared;
 
-        const auto own = ownParameters (p);
+        const auto own = s.ownParameters (p);
         prepare (p, 48000.0, 512);
         std::atomic<bool> running { true };
         std::thread mover ([&] {

@@ -17,7 +17,7 @@ namespace
         if (a == nullptr)
             return;
         juce::Random r (12);
-        for (auto* param : ownParameters (*a))
+        for (auto* param : s.ownParameters (*a))
             param->setValue (param->getNumSteps() == 2 ? 0.0f : (float) (300 + r.nextInt (701)) / 1000.0f);
         const auto warmUp = noise (2, 512, 4);
         const auto play = [&] (juce::AudioPluginInstance& p, juce::AudioBuffer<float> audio) {
@@ -39,12 +39,12 @@ namespace
 
         // Hosted LV2 learns the restored values from the plug-in's output events of a block.
         play (*b, warmUp);
-        const auto ownA = ownParameters (*a), ownB = ownParameters (*b);
+        const auto ownA = s.ownParameters (*a), ownB = s.ownParameters (*b);
         juce::StringArray differing;
         for (int i = 0; i < juce::jmin (ownA.size(), ownB.size()); ++i)
             if (std::abs (ownA[i]->getValue() - ownB[i]->getValue()) > 1e-6f)
                 differing.add (ownA[i]->getName (32) + " " + juce::String (ownA[i]->getValue()) + " became " + juce::String (ownB[i]->getValue()));
-        s.report.expect (differing.isEmpty() && ownA.size() == ownB.size(), "state restores every parameter (the host's bypass aside)",
+        s.report.expect (differing.isEmpty() && ownA.size() == ownB.size(), "state restores every parameter of the plug-in's own",
                          differing.isEmpty() ? "all " + juce::String (ownA.size()) + " equal within 1e-6" : differing.joinIntoString (", "));
 
         const auto input = noise (2, 48000, 3);
