@@ -85,4 +85,20 @@ done
 
 wait "$record" || fail "jack-record failed"
 "$compare" "$work/recording.wav" || fail "the recording is not right"
-echo "jalv ran $uri: recording checked"
+
+# A host shows a parameter at the value the plug-in last sent it. jalv's generic window asks for
+# all of them (patch:Get) as it opens; its dump of the plug-in's messages must hold every one, and
+# the mix of a new instance at 100.
+if command -v jalv.gtk3 >/dev/null && command -v xvfb-run >/dev/null; then
+    LV2_PATH="$lv2_dir" xvfb-run -a bash -c "timeout 6 jalv.gtk3 -g -d --jack-name pelmora-window -x $uri" \
+        >"$work/window.log" 2>&1 </dev/null
+    for id in mix bypass amt0 byp0 amt1 byp1 amt2 byp2 amt3 byp3; do
+        grep -q "patch:property <$uri:$id>" "$work/window.log" || fail "the plug-in never sent the value of $id"
+    done
+    grep -A1 "patch:property <$uri:mix>" "$work/window.log" | grep -q 'patch:value "100.0"' \
+        || fail "the mix of a new instance was not sent as 100"
+    values="; parameter values sent"
+else
+    values="; parameter values not checked (jalv.gtk3 or xvfb-run missing)"
+fi
+echo "jalv ran $uri: recording checked$values"
