@@ -2,6 +2,7 @@
 
 #include "tools/common/AllocationCounter.h"
 
+#include <cstring>
 #include <execinfo.h>
 #include <link.h>
 
