@@ -96,6 +96,7 @@ private:
     int blockSize = 512;
     juce::Random rng;
 
+    void sanitiseParameterValues (juce::ValueTree& tree);
     void loadSlots (const juce::ValueTree& slotsTree);
     double hostTempo() const;
     float targetMix() const noexcept;

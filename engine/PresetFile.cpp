@@ -1,7 +1,5 @@
 #include "engine/PresetFile.h"
 
-#include "engine/StateText.h"
-
 namespace pm
 {
 
@@ -15,12 +13,12 @@ bool writePresetFile (const juce::XmlElement& state, const juce::File& file)
     return state.writeTo (file, juce::XmlElement::TextFormat());
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+DocumentRead readPresetFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
         return {};
-    return parseXmlBytes (bytes.getData(), bytes.getSize());
+    return readStateDocument (bytes.getData(), bytes.getSize());
 }
 
 } // namespace pm

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <memory>
+#include "engine/StateDocument.h"
 
 namespace pm
 {
@@ -17,8 +15,7 @@ juce::File presetFolder();
     temporary file, so an existing preset is replaced whole or not at all. */
 bool writePresetFile (const juce::XmlElement& state, const juce::File& file);
 
-/** Parses a preset file; nothing when the file is missing, unreadable, not UTF-8 or not
-    well-formed XML. */
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+/** Reads a preset file as a state document; a missing or unreadable file is not XML. */
+DocumentRead readPresetFile (const juce::File& file);
 
 } // namespace pm

@@ -18,13 +18,20 @@ inline int clampToInt (double v, int lo, int hi) noexcept
     return (int) v;
 }
 
-/** Narrows a double to float without relying on out-of-range conversions: values beyond float's
-    range become the matching infinity, NaN stays NaN. */
+/** Narrows a double to float as IEEE rounding to nearest does, without an out-of-range
+    conversion: values beyond FLT_MAX by less than half its step round to FLT_MAX (JUCE writes
+    FLT_MAX as "3.40282346638529e+38", a little above it), further ones become the matching
+    infinity; NaN stays NaN. */
 inline float toFloat (double v) noexcept
 {
     constexpr double maxF = (double) std::numeric_limits<float>::max();
-    if (v > maxF)  return std::numeric_limits<float>::infinity();
-    if (v < -maxF) return -std::numeric_limits<float>::infinity();
+    constexpr double halfStepAtMax = 0x1p103;   // FLT_MAX's last mantissa bit weighs 2^104
+    constexpr double roundsToInfinity = maxF + halfStepAtMax;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    if (v >= roundsToInfinity)  return inf;
+    if (v <= -roundsToInfinity) return -inf;
+    if (v > maxF)               return std::numeric_limits<float>::max();
+    if (v < -maxF)              return -std::numeric_limits<float>::max();
     return (float) v;
 }
 

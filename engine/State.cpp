@@ -6,35 +6,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
     const juce::Identifier slotsId ("SLOTS"), slotId ("SLOT"), pullId ("pull"), glockId ("glock"),
-                           typeId ("type"), lockedId ("locked"), paramId ("PARAM"), valueId ("value");
+                           typeId ("type"), lockedId ("locked"), valueId ("value"),
+                           parameterIdId ("id");
     const juce::Identifier settingIds[3] = { "p0", "p1", "p2" };
 
     juce::String text (const juce::ValueTree& tree, const juce::Identifier& id)
     {
         return tree.getProperty (id).toString();
     }
+}
 
-    /** JUCE reads a parameter's stored text with arithmetic that overflows on huge exponents and
-        converts it to float unchecked, so each value is read here and stored back as a number it
-        can take: a non-finite one is dropped (the parameter takes its default), a finite one is
-        limited to a range far wider than any parameter's. */
-    void sanitiseParameterValues (juce::ValueTree& tree)
+/** JUCE's parameter tree takes a parameter's value from the "value" of any child of the root
+    whose "id" names it, whatever the child's name, and the last such child wins. It reads the
+    text with arithmetic that overflows on huge exponents and converts it to float unchecked, so
+    every value it will read is read here first and stored back as a number it can take: NaN is
+    dropped (the parameter takes its default), anything else is limited to a range far wider
+    than any parameter's, so infinities end at the range's ends as JUCE would put them. */
+void PelmoraProcessor::sanitiseParameterValues (juce::ValueTree& tree)
+{
+    constexpr double widerThanAnyRange = 1.0e9;
+    for (auto child : tree)
     {
-        for (auto child : tree)
-        {
-            if (! child.hasType (paramId) || ! child.hasProperty (valueId))
-                continue;
+        if (! child.hasProperty (valueId) || apvts.getParameter (text (child, parameterIdId)) == nullptr)
+            continue;
 
-            const double v = pm::leadingDouble (text (child, valueId));
-            if (! std::isfinite (v))
-                child.removeProperty (valueId, nullptr);
-            else
-                child.setProperty (valueId, juce::jlimit (-1.0e9, 1.0e9, v), nullptr);
-        }
+        const double v = pm::leadingDouble (text (child, valueId));
+        if (std::isnan (v))
+            child.removeProperty (valueId, nullptr);
+        else
+            child.setProperty (valueId, juce::jlimit (-widerThanAnyRange, widerThanAnyRange, v), nullptr);
     }
 }
 
@@ -65,13 +70,28 @@ std::unique_ptr<juce::XmlElement> PelmoraProcessor::createStateXml()
 
 void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
-    if (! tree.isValid() || tree.getType() != apvts.state.getType())
+    // Compared with the name itself rather than with the parameter tree's type, which another
+    // thread's load may be replacing meanwhile.
+    if (! pm::isStateDocument (xml))
         return;
 
-    const auto slotsTree = tree.getChildWithName (slotsId);
-    if (slotsTree.isValid())
-        tree.removeChild (slotsTree, nullptr);
+    // The first SLOTS is the one that loads; none stays in the tree, where the next save would
+    // write a stale one ahead of the current content. The others are put back in order rather
+    // than the SLOTS taken out one by one, which would take time quadratic in their number.
+    auto tree = juce::ValueTree::fromXml (xml);
+    juce::ValueTree slotsTree;
+    std::vector<juce::ValueTree> kept;
+    kept.reserve ((size_t) tree.getNumChildren());
+    for (auto child : tree)
+    {
+        if (! child.hasType (slotsId))
+            kept.push_back (child);
+        else if (! slotsTree.isValid())
+            slotsTree = child;
+    }
+    tree.removeAllChildren (nullptr);
+    for (auto& child : kept)
+        tree.appendChild (child, nullptr);
 
     sanitiseParameterValues (tree);
     apvts.replaceState (tree);
@@ -121,6 +141,7 @@ void PelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto length = (size_t) juce::jmin (sizeInBytes - 8, (int) storedLength);
-    if (auto xml = pm::parseXmlBytes (juce::addBytesToPointer (data, 8), length))
-        loadStateXml (*xml);
+    const auto document = pm::readStateDocument (juce::addBytesToPointer (data, 8), length);
+    if (document.xml != nullptr)
+        loadStateXml (*document.xml);
 }

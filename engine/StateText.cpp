@@ -40,8 +40,13 @@ double leadingDouble (const juce::String& text) noexcept
     const char* end = begin + std::strlen (begin);
     while (begin != end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *begin))
         ++begin;
+    // One sign only, as JUCE reads numbers: "+-5" is no number.
     if (begin != end && *begin == '+')
+    {
         ++begin;
+        if (begin != end && *begin == '-')
+            return 0.0;
+    }
 
     double value = 0.0;
     const auto [stop, error] = std::from_chars (begin, end, value, std::chars_format::general);
@@ -96,62 +101,6 @@ bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
         i += extra + 1;
     }
     return true;
-}
-
-namespace
-{
-    /** JUCE's parser loops forever on a processing instruction followed by text inside an
-        element ("<a><?x?>t</a>"). Processing instructions carry nothing a state document uses,
-        and the parser skips them anyway, so those after the root element's start are removed;
-        an unterminated one ends the text, which then fails to parse as it would have. */
-    juce::String withoutInnerProcessingInstructions (const juce::String& text)
-    {
-        int rootStart = -1;
-        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
-        {
-            const auto next = text[i + 1];
-            if (next != '?' && next != '!')
-            {
-                rootStart = i;
-                break;
-            }
-        }
-
-        if (rootStart < 0 || text.indexOf (rootStart, "<?") < 0)
-            return text;
-
-        juce::String result (text.substring (0, rootStart));
-        for (int from = rootStart;;)
-        {
-            const int open = text.indexOf (from, "<?");
-            if (open < 0)
-                return result + text.substring (from);
-            result += text.substring (from, open);
-            const int close = text.indexOf (open + 2, "?>");
-            if (close < 0)
-                return result;
-            from = close + 2;
-        }
-    }
-}
-
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
-{
-    auto* text = static_cast<const char*> (data);
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        size -= 3;
-    }
-
-    // Text ends at the first zero byte, as a C string would.
-    const auto length = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 1);
-    const auto end = std::find (text, text + length, '\0');
-    const auto bytes = (int) (end - text);
-    if (bytes == 0 || ! isStrictUtf8 (text, (size_t) bytes))
-        return {};
-
-    return juce::parseXML (withoutInnerProcessingInstructions (juce::String::fromUTF8 (text, bytes)));
 }
 
 } // namespace pm

@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
-
 namespace pm
 {
 
@@ -25,10 +23,5 @@ bool textToBool (const juce::String& text) noexcept;
     as C0 80 for a zero), no surrogates, nothing beyond U+10FFFF. JUCE's own check lets overlong
     forms through, which its strings then measure and copy inconsistently. */
 bool isStrictUtf8 (const char* text, size_t numBytes) noexcept;
-
-/** Parses XML from raw bytes, or gives nothing when they are not valid UTF-8 or not XML. JUCE's
-    parser assumes valid UTF-8 and reads past the end of text that is not, so a damaged state
-    block or preset is refused before it reaches the parser. A UTF-8 byte order mark is allowed. */
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size);
 
 } // namespace pm

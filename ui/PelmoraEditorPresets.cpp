@@ -74,9 +74,11 @@ void PelmoraEditor::loadPreset (const juce::File& chosen)
     if (! chosen.existsAsFile())
         return;
 
-    if (auto xml = pm::readPresetFile (chosen))
-    {
-        processorRef.loadStateXml (*xml);
-        mixValue = mixParameter().getValue();
-    }
+    const auto preset = pm::readPresetFile (chosen);
+    if (preset.outcome == pm::DocumentRead::Outcome::notXml)
+        return;
+
+    if (preset.xml != nullptr)
+        processorRef.loadStateXml (*preset.xml);
+    mixValue = mixParameter().getValue();
 }

@@ -138,4 +138,31 @@ TEST (Concurrency, NoPublicationIsLost)
     }
 }
 
+TEST (Concurrency, PresetLoadsAndHostStateLoadsAtOnce)
+{
+    // A preset load on the message thread may meet the host's setStateInformation on its own
+    // thread; both replace the parameter tree, and neither may read it unguarded meanwhile.
+    Host host (2, 6);
+    host.prepare (48000.0, 512);
+    const auto states = someStates();
+    std::vector<std::unique_ptr<juce::XmlElement>> presets;
+    for (const auto& state : states)
+        presets.push_back (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()));
+
+    std::thread hostThread ([&] {
+        for (int n = 0; n < 400; ++n)
+            host.restoreState (states[(size_t) n % states.size()]);
+    });
+    for (int n = 0; n < 400; ++n)
+        host.processor().loadStateXml (*presets[(size_t) (n * 3) % presets.size()]);
+    hostThread.join();
+
+    // Whichever load came last, the result is one of the documents, whole.
+    const auto last = host.processor().createStateXml();
+    int matches = 0;
+    for (const auto& preset : presets)
+        matches += last->isEquivalentTo (preset.get(), false) ? 1 : 0;
+    EXPECT_GE (matches, 1);
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 #include "tests/support/Host.h"
 #include "tests/support/Signals.h"
 
+#include "engine/SafeNumbers.h"
+#include "engine/StateDocument.h"
 #include "engine/StateText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -36,7 +39,7 @@ TEST (StateText, LeadingIntegersSaturateInsteadOfWrapping)
     struct DoubleCase { const char* text; double value; };
     const double inf = std::numeric_limits<double>::infinity();
     const DoubleCase doubles[] = {
-        { "0.5", 0.5 }, { "  -2.25x", -2.25 }, { "+3", 3.0 }, { ".5", 0.5 }, { "1e3", 1000.0 }, { "abc", 0.0 }, { "", 0.0 },
+        { "0.5", 0.5 }, { "  -2.25x", -2.25 }, { "+3", 3.0 }, { "+-5", 0.0 }, { "-+5", 0.0 }, { ".5", 0.5 }, { "1e3", 1000.0 }, { "abc", 0.0 }, { "", 0.0 },
         { "1e99999999999", inf }, { "-1e2222222222", -inf }, { "1e-99999999999", 0.0 }, { "-inf", -inf }, { "0x10", 0.0 },
     };
     for (const auto& c : doubles)
@@ -234,9 +237,12 @@ TEST (State, ForeignOrSlotlessDocumentsAndBadEnvelopes)
     host.setParam ("mix", 40.0f);
     const auto before = host.saveState();
 
-    // Another root changes nothing, parameters included.
-    p.loadStateXml (*parse (R"(<Other><PARAM id="mix" value="10"/><SLOTS pull="3"/></Other>)"));
-    EXPECT_EQ (host.saveState(), before);
+    // Another root changes nothing, parameters included; the name is compared exactly.
+    for (auto* root : { "Other", "pelmora", "PELMORA" })
+    {
+        p.loadStateXml (*parse (juce::String ("<") + root + R"(><PARAM id="mix" value="10"/><SLOTS pull="3"/></)" + root + ">"));
+        EXPECT_EQ (host.saveState(), before) << root;
+    }
 
     // Garbage envelopes.
     auto xmlEnvelope = [] (juce::uint32 magic, juce::int32 length, const juce::String& text) {
@@ -292,6 +298,109 @@ TEST (State, OutlandishParameterValuesStayUsable)
     }
 }
 
+TEST (State, EveryValueTheParameterTreeReadsIsChecked)
+{
+    // JUCE's tree takes a parameter's value from any child of the root that carries its ID,
+    // the last one winning; infinities end at the range's ends, as JUCE puts them.
+    const float nanFallback = 50.0f;   // the amount's default
+    struct Case { const char* elements; float amount; };
+    const Case cases[] = {
+        { R"(<FOO id="amt0" value="nan"/>)", nanFallback },
+        { R"(<FOO id="amt0" value="inf"/>)", 100.0f },
+        { R"(<FOO id="amt0" value="-inf"/>)", 0.0f },
+        { R"(<PARAM id="amt0" value="30"/><X id="amt0" value="1e99999999999"/>)", 100.0f },
+        { R"(<PARAM id="amt0" value="30"/><PARAM id="amt0" value="-nan"/>)", nanFallback },
+        { R"(<FOO id="amt0" value="+-5"/>)", 0.0f },
+        { R"(<FOO id="amt0" value="42"/>)", 42.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        host.setParam ("amt0", 20.0f);
+        auto doc = host.processor().createStateXml();
+        for (auto* child : doc->getChildIterator())
+            if (child->getStringAttribute ("id") == "amt0")
+            {
+                doc->removeChildElement (child, true);
+                break;
+            }
+        const auto extra = parse (juce::String ("<x>") + c.elements + "</x>");
+        for (auto* element : extra->getChildIterator())
+            doc->addChildElement (new juce::XmlElement (*element));
+        host.processor().loadStateXml (*doc);
+        EXPECT_FLOAT_EQ (host.param ("amt0"), c.amount) << c.elements;
+
+        host.prepare();
+        auto buffer = pmtest::makeBuffer (2, 1024, [] (int, int i) { return std::sin (0.05f * (float) i); });
+        host.process (buffer);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << c.elements;
+    }
+}
+
+TEST (State, SettingsAtTheFloatLimitsRoundTripBitExactly)
+{
+    using limits = std::numeric_limits<float>;
+    const float settings[][3] = { { limits::max(), -limits::max(), limits::min() },
+                                  { limits::denorm_min(), -limits::denorm_min(), -0.0f },
+                                  { 0.1f, std::nextafter (1.0f, 0.0f), 16777217.0f } };
+    for (const auto& s : settings)
+    {
+        Host source, target;
+        source.setSlot (0, 4, s[0], s[1], s[2]);
+        target.restoreState (source.saveState());
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const float back = target.processor().slots[0].params[k].load();
+            EXPECT_EQ (std::memcmp (&s[k], &back, sizeof (float)), 0) << s[k] << " came back as " << back;
+        }
+    }
+
+    struct Narrowing { double value; float expected; };
+    const float maxF = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+    const double roundsToInfinity = (double) maxF + 0x1p103;
+    const Narrowing narrowing[] = {
+        { 3.40282346638529e+38, maxF }, { -3.40282346638529e+38, -maxF },
+        { std::nextafter (roundsToInfinity, 0.0), maxF }, { roundsToInfinity, inf }, { -roundsToInfinity, -inf },
+        { 1.0e300, inf }, { 0.1, 0.1f }, { 1.0e-50, 0.0f },
+    };
+    for (const auto& c : narrowing)
+        EXPECT_EQ (pm::toFloat (c.value), c.expected) << c.value;
+}
+
+TEST (State, ASecondSlotsElementNeitherLoadsNorSurvivesASave)
+{
+    Host host (2, 9);
+    const auto doc = host.processor().createStateXml();
+    doc->removeChildElement (doc->getChildByName ("SLOTS"), true);
+    for (auto* slots : { R"(<SLOTS pull="2"><SLOT type="6" p0="0.25"/><SLOT type="3"/></SLOTS>)",
+                         R"(<SLOTS pull="1"><SLOT type="9" p0="0.75"/><SLOT type="11"/></SLOTS>)" })
+        doc->addChildElement (parse (slots).release());
+
+    host.processor().loadStateXml (*doc);
+    auto& p = host.processor();
+    EXPECT_EQ (p.pull.load(), 2);
+    EXPECT_EQ (p.slots[0].type.load(), 6);
+    EXPECT_EQ (p.slots[1].type.load(), 3);
+
+    const auto saved = p.createStateXml();
+    int slotsElements = 0;
+    for (auto* child : saved->getChildIterator())
+        slotsElements += child->hasTagName ("SLOTS") ? 1 : 0;
+    EXPECT_EQ (slotsElements, 1);
+
+    Host other (2, 10);
+    other.processor().loadStateXml (*saved);
+    EXPECT_EQ (other.processor().pull.load(), 2);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (other.processor().slots[i].type.load(), p.slots[i].type.load()) << "slot " << i;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ (other.processor().slots[i].params[k].load(), p.slots[i].params[k].load()) << "slot " << i;
+    }
+    EXPECT_TRUE (other.processor().createStateXml()->isEquivalentTo (saved.get(), false));
+}
+
 TEST (State, DamagedTextIsRefusedBeforeParsing)
 {
     // Bytes that are not UTF-8 once made the XML parser read past the end of the state block.
@@ -307,8 +416,8 @@ TEST (State, DamagedTextIsRefusedBeforeParsing)
     host.restoreState (out.getMemoryBlock());
     EXPECT_EQ (host.saveState(), before);
 
-    EXPECT_EQ (pm::parseXmlBytes ("<a>\xe2</a>", 8), nullptr);
-    EXPECT_EQ (pm::parseXmlBytes ("<a>\xc0\x80</a>", 9), nullptr);   // an overlong zero
+    EXPECT_EQ (pm::readStateDocument ("<Pelmora>\xe2</Pelmora>", 20).outcome, pm::DocumentRead::Outcome::notXml);
+    EXPECT_EQ (pm::readStateDocument ("<Pelmora>\xc0\x80</Pelmora>", 21).outcome, pm::DocumentRead::Outcome::notXml);   // an overlong zero
 
     struct Utf8Case { const char* bytes; bool valid; };
     const Utf8Case utf8[] = {
@@ -318,34 +427,11 @@ TEST (State, DamagedTextIsRefusedBeforeParsing)
     };
     for (const auto& c : utf8)
         EXPECT_EQ (pm::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
-    EXPECT_EQ (pm::parseXmlBytes ("", 0), nullptr);
+    EXPECT_EQ (pm::readStateDocument ("", 0).outcome, pm::DocumentRead::Outcome::notXml);
     const char bom[] = "\xef\xbb\xbf<Pelmora a=\"\xc3\xa9\"/>";
-    auto withBom = pm::parseXmlBytes (bom, sizeof (bom) - 1);
-    ASSERT_NE (withBom, nullptr);
-    EXPECT_EQ (withBom->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
-}
-
-TEST (State, ProcessingInstructionsInsideElementsCannotHangTheParser)
-{
-    // JUCE's parser never returned from these; a damaged project must not freeze the host.
-    struct Case { const char* text; bool parses; };
-    const Case cases[] = {
-        { "<Pelmora><?x?>t</Pelmora>", true },
-        { "<?xml version=\"1.0\"?><Pelmora a=\"1\"><?p q?> text <SLOTS pull=\"2\"/></Pelmora>", true },
-        { "<Pelmora><?never closed t</Pelmora>", false },
-    };
-    for (const auto& c : cases)
-    {
-        auto xml = pm::parseXmlBytes (c.text, std::strlen (c.text));
-        EXPECT_EQ (xml != nullptr, c.parses) << c.text;
-        if (xml != nullptr)
-        {
-            EXPECT_TRUE (xml->hasTagName ("Pelmora"));
-        }
-    }
-    auto xml = pm::parseXmlBytes (cases[1].text, std::strlen (cases[1].text));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByName ("SLOTS")->getIntAttribute ("pull"), 2);
+    const auto withBom = pm::readStateDocument (bom, sizeof (bom) - 1);
+    ASSERT_NE (withBom.xml, nullptr);
+    EXPECT_EQ (withBom.xml->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
 }
 
 TEST (State, RandomBytesNeverCrash)

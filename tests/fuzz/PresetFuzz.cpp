@@ -8,8 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& host = pmfuzz::FuzzHost::get();
     static const juce::TemporaryFile file { juce::String (pm::presetExtension) };
     file.getFile().replaceWithData (data, size);
-    if (auto xml = pm::readPresetFile (file.getFile()))
-        host.processor().loadStateXml (*xml);
+    const auto preset = pm::readPresetFile (file.getFile());
+    if (preset.xml != nullptr)
+        host.processor().loadStateXml (*preset.xml);
     host.processSomeAudio();
     return 0;
 }

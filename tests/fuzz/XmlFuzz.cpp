@@ -2,13 +2,14 @@
 // applied.
 #include "tests/fuzz/FuzzHost.h"
 
-#include "engine/StateText.h"
+#include "engine/StateDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& host = pmfuzz::FuzzHost::get();
-    if (auto xml = pm::parseXmlBytes (data, std::min<size_t> (size, 1 << 20)))
-        host.processor().loadStateXml (*xml);
+    const auto document = pm::readStateDocument (data, std::min<size_t> (size, 1 << 20));
+    if (document.xml != nullptr)
+        host.processor().loadStateXml (*document.xml);
     host.processSomeAudio();
     return 0;
 }

@@ -80,6 +80,14 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
     }
     dir.getChildFile ("bad.brixel").replaceWithText ("not xml");
     dir.getChildFile ("foreign.brixel").replaceWithText ("<?xml version=\"1.0\"?><Other/>");
+    dir.getChildFile ("lower.brixel").replaceWithText ("<?xml version=\"1.0\"?><pelmora><SLOTS pull=\"3\"/></pelmora>");
+    {
+        // Thirty thousand levels once overflowed the stack inside JUCE's parser.
+        juce::String deep ("<Pelmora>");
+        for (int i = 0; i < 30000; ++i)
+            deep << "<a>";
+        dir.getChildFile ("deep.brixel").replaceWithText (deep);
+    }
     const auto original = dir.getChildFile ("in.wav").loadFileAsString();
 
     struct Case { juce::StringArray args; int exitCode; const char* message; };
@@ -95,6 +103,8 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { path ("in.wav"), "-o", path ("o.flac"), "--float" }, 1, "32-bit float" },
         { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not XML" },
         { { path ("in.wav"), "--preset", path ("foreign.brixel") }, 2, "not a Pelmora preset" },
+        { { path ("in.wav"), "--preset", path ("lower.brixel") }, 2, "not a Pelmora preset" },
+        { { path ("in.wav"), "--preset", path ("deep.brixel") }, 2, "not a Pelmora preset" },
         { { "--seed", "x" }, 1, "whole number" },
         { { "--block", "0" }, 1, "from 1 to 65536" },
         { { "--bpm", "nan" }, 1, "tempo" },

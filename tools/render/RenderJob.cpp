@@ -121,12 +121,12 @@ namespace
 
         if (preset != juce::File())
         {
-            auto xml = pm::readPresetFile (preset);
-            if (xml == nullptr)
+            const auto document = pm::readPresetFile (preset);
+            if (document.outcome == pm::DocumentRead::Outcome::notXml)
                 return Problem { "cannot read the preset '" + preset.getFullPathName() + "': missing or not XML", exitFile };
-            if (! xml->hasTagName (pm::stateRootTag))
+            if (document.outcome == pm::DocumentRead::Outcome::notPelmora)
                 return Problem { "'" + preset.getFileName() + "' is not a Pelmora preset", exitFile };
-            processor.loadStateXml (*xml);
+            processor.loadStateXml (*document.xml);
         }
 
         applyChainEdits (processor, o);
