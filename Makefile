@@ -8,6 +8,11 @@ JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 600
 FUZZERS := state xml preset renderinput
+# The targets that read state documents may grow inputs to a megabyte from the start (large,
+# deep and instruction-filled documents are where JUCE's parser failed), with XML's tokens.
+XML_FUZZERS := state xml preset
+XML_FUZZ_OPTIONS := -max_len=1048576 -len_control=0 -dict=tests/fuzz/xml.dict
+OTHER_FUZZ_OPTIONS := -max_len=65536
 
 .PHONY: all deps configure build demo test install install-built uninstall asan tsan fuzz fuzz-ci bench bench-peers clean
 
@@ -97,10 +102,13 @@ fuzz: deps
 	@set -e; for f in $(FUZZERS); do \
 		mkdir -p $(BUILD_DIR)-fuzz/corpus/$$f; \
 		echo "== fuzz_$$f for $(FUZZ_SECONDS) s"; \
-		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 -max_len=65536 -print_final_stats=1 \
+		case " $(XML_FUZZERS) " in *" $$f "*) options="$(XML_FUZZ_OPTIONS)" ;; *) options="$(OTHER_FUZZ_OPTIONS)" ;; esac; \
+		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 $$options -print_final_stats=1 \
 			-artifact_prefix=$(BUILD_DIR)-fuzz/crashes/$$f- $(BUILD_DIR)-fuzz/corpus/$$f tests/fuzz/corpus/$$f 2>&1 \
 			| grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|ERROR|SUMMARY)|Test unit written" ; \
 		test $${PIPESTATUS[0]} -eq 0; \
+		largest=$$(find $(BUILD_DIR)-fuzz/corpus/$$f -type f -printf '%s\n' | sort -n | tail -1); \
+		echo "largest new input: $${largest:-none} bytes"; \
 	done
 
 fuzz-ci:

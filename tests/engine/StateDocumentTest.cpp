@@ -153,4 +153,32 @@ TEST (StateDocument, ProcessingInstructionsInsideTheRootAreLeftOut)
     EXPECT_FLOAT_EQ (host.param ("mix"), 25.0f);
 }
 
+TEST (StateDocument, EveryCommittedFuzzInputLoadsSafely)
+{
+    // The fuzz targets' seeds hold a reproducer of every fault found in loading; the suite
+    // replays them, so they stay covered in the sanitizer builds as well.
+    const juce::File corpus (PELMORA_FUZZ_CORPUS);
+    int inputs = 0;
+    for (auto* kind : { "state", "xml", "preset" })
+        for (const auto& file : corpus.getChildFile (kind).findChildFiles (juce::File::findFiles, false))
+        {
+            Host host;
+            host.prepare();
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+            if (juce::String (kind) == "state")
+                host.restoreState (bytes);
+            else if (const auto document = pm::readStateDocument (bytes.getData(), bytes.getSize()); document.xml != nullptr)
+                host.processor().loadStateXml (*document.xml);
+
+            auto buffer = pmtest::makeBuffer (2, 2048, [] (int, int i) { return 0.5f * std::sin (0.01f * (float) i); });
+            host.process (buffer);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 2048; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << file.getFileName();
+            ++inputs;
+        }
+    EXPECT_GT (inputs, 0);
+}
+
 } // namespace
