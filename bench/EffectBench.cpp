@@ -1,4 +1,6 @@
-// The cost of every catalogue type's effect alone, at 48 kHz stereo in 512-sample blocks.
+// The cost of every catalogue type's effect alone, at 48 kHz stereo in 512-sample blocks of a long
+// signal that does not repeat (a block replayed over and over teaches the branch predictor its
+// pattern, and a hard clipper then looks three times cheaper than it is).
 #include "BenchUnits.h"
 
 #include "engine/Slot.h"
@@ -20,12 +22,12 @@ void effectCost (benchmark::State& state)
     const float p[3] = { setting, setting, setting };
     fx->setParams (p);
 
-    const auto source = pmbench::noiseBlock (2, block);
+    pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> buffer (2, block);
     juce::ScopedNoDenormals noDenormals;   // as the processor runs its effects
     for (auto _ : state)
     {
-        buffer.makeCopyOf (source, true);
+        source.next (buffer, block);
         fx->setTempo (120.0);
         fx->process (buffer.getArrayOfWritePointers(), 2, block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -52,32 +52,48 @@ void slotOverhead (benchmark::State& state)
 }
 BENCHMARK (slotOverhead)->DenseRange (idle, ramping)->ArgName ("state");
 
-/** Chains to time: none, a pulled chain, the four dearest types together, and four running
-    slots whose effects cost nothing (the engine's own overhead). */
+/** Chains to time: none, a pulled chain, the four dearest types together (each at its dearest
+    settings), and four running slots whose effects cost nothing (the engine's own overhead). */
 enum Chain { emptyChain, pulledChain, heaviestChain, overheadChain };
 
-double typeCost (int type)
+/** The settings a type is timed at when looking for the dearest: the middle, both ends and every
+    curve of Distortion's curve setting. */
+constexpr float candidateSettings[] = { 0.1f, 0.5f, 0.9f };
+
+struct Dearest { double cost; int type; float setting; };
+
+double typeCost (int type, float setting)
 {
     auto fx = pm::createEffect (type);
     fx->prepare (rate, 512, 2);
     fx->reset();
-    const float p[3] = { 0.5f, 0.5f, 0.5f };
+    const float p[3] = { setting, setting, setting };
     fx->setParams (p);
-    auto buffer = pmbench::noiseBlock (2, 512);
+    pmbench::MovingSource source (2, rate, 3.0);
+    juce::AudioBuffer<float> buffer (2, 512);
     juce::ScopedNoDenormals noDenormals;
     const auto start = juce::Time::getHighResolutionTicks();
     for (int i = 0; i < 200; ++i)
+    {
+        source.next (buffer, 512);
         fx->process (buffer.getArrayOfWritePointers(), 2, 512);
+    }
     return (double) (juce::Time::getHighResolutionTicks() - start);
 }
 
-std::array<int, 4> heaviestTypes()
+std::array<Dearest, 4> heaviestTypes()
 {
-    std::vector<std::pair<double, int>> costs;
+    std::vector<Dearest> costs;
     for (int t = 1; t <= pm::numFxTypes; ++t)
-        costs.push_back ({ typeCost (t), t });
-    std::sort (costs.rbegin(), costs.rend());
-    return { costs[0].second, costs[1].second, costs[2].second, costs[3].second };
+    {
+        Dearest d { 0.0, t, 0.5f };
+        for (float setting : candidateSettings)
+            if (const double c = typeCost (t, setting); c > d.cost)
+                d = { c, t, setting };
+        costs.push_back (d);
+    }
+    std::sort (costs.begin(), costs.end(), [] (const Dearest& a, const Dearest& b) { return a.cost > b.cost; });
+    return { costs[0], costs[1], costs[2], costs[3] };
 }
 
 void processBlockCost (benchmark::State& state)
@@ -104,7 +120,7 @@ void processBlockCost (benchmark::State& state)
     {
         static const auto heavy = heaviestTypes();
         for (size_t i = 0; i < 4; ++i)
-            processor.slots[i].publish (heavy[i], 0.5f, 0.5f, 0.5f);
+            processor.slots[i].publish (heavy[i].type, heavy[i].setting, heavy[i].setting, heavy[i].setting);
     }
     for (size_t i = 0; i < 4; ++i)
     {
@@ -115,13 +131,18 @@ void processBlockCost (benchmark::State& state)
     }
 
     processor.prepareToPlay (rate, block);
-    auto buffer = pmbench::noiseBlock (channels, block);
+    pmbench::MovingSource source (channels, rate);
+    juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
     for (int i = 0; i < 8192 / block + 8; ++i)   // past fades and ramps
+    {
+        source.next (buffer, block);
         processor.processBlock (buffer, midi);
+    }
 
     for (auto _ : state)
     {
+        source.next (buffer, block);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         processor.scopeFifo.reset();   // as if the editor drained it

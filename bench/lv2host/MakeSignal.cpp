@@ -1,6 +1,7 @@
-// Writes the benchmark input: the render tool's demo phrase at 48 kHz, stereo, as 32-bit float WAV.
+// Writes the benchmark input: pink noise with gliding tones at 48 kHz, stereo, as 32-bit float WAV.
+// It never falls silent and never repeats, so no plug-in can coast through quiet parts.
 
-#include "tools/render/DemoSignal.h"
+#include "bench/BenchSignals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,7 +17,7 @@ int main (int argc, char** argv)
     }
 
     constexpr double sampleRate = 48000.0;
-    const auto signal = pmrender::makeDemoSignal (sampleRate, seconds);
+    const auto signal = pmbench::noiseWithTones (2, (int) (seconds * sampleRate), sampleRate);
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     file.deleteFile();
