@@ -26,6 +26,20 @@ namespace
             return y;
         return std::copysign (limitKnee + limitHeadroom * std::tanh ((magnitude - limitKnee) / limitHeadroom), y);
     }
+
+    /** Whether the limit would touch a sample: above the knee, or NaN (which it leaves as it is,
+        but testing for it costs less than telling it apart). */
+    int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
+
+    /** The limit over a run of samples, only when one of them needs it: most audio never reaches
+        the knee, and a read-only pass the compiler vectorises is cheaper than the limit's test
+        on every sample. */
+    void limitWhereNeeded (float* y, int numSamples, int needed) noexcept
+    {
+        if (needed != 0)
+            for (int j = 0; j < numSamples; ++j)
+                y[j] = softLimit (y[j]);
+    }
 }
 
 PelmoraProcessor::PelmoraProcessor (std::optional<juce::int64> pullSeed)
@@ -154,12 +168,12 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
     {
         float* y = out[c];
         const float* dry = dryBuffer.getReadPointer (c);
-        int needsLimit = 0;
+        int needed = 0;
         if (g == 0.0f)
         {
             std::copy (dry, dry + numSamples, y);
             for (int j = 0; j < numSamples; ++j)
-                needsLimit |= ! (std::abs (y[j]) <= limitKnee);
+                needed |= needsLimit (y[j]);
         }
         else
         {
@@ -167,12 +181,22 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
             {
                 const float v = dry[j] + (y[j] - dry[j]) * g;
                 y[j] = v;
-                needsLimit |= ! (std::abs (v) <= limitKnee);
+                needed |= needsLimit (v);
             }
         }
-        if (needsLimit != 0)
-            for (int j = 0; j < numSamples; ++j)
-                y[j] = softLimit (y[j]);
+        limitWhereNeeded (y, numSamples, needed);
+    }
+}
+
+void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples) noexcept
+{
+    mixSmoothed.skip (numSamples);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        int needed = 0;
+        for (int j = 0; j < numSamples; ++j)
+            needed |= needsLimit (out[c][j]);
+        limitWhereNeeded (out[c], numSamples, needed);
     }
 }
 
@@ -208,15 +232,27 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         float* second = total >= 2 ? buffer.getWritePointer (1, start) : first;
         float* const chain[2] = { first, second };
 
-        dryBuffer.copyFrom (0, 0, first, n);
-        if (total != 1)
-            dryBuffer.copyFrom (1, 0, second, n);
+        // A chain of idle slots leaves the audio as it is, and the mix of a signal with itself is
+        // that signal: only the limit is left to do, and no dry copy is needed for it.
+        bool chainRuns = false;
+        for (auto& slot : slots)
+            chainRuns = slot.update() || chainRuns;
+
+        if (chainRuns)
+        {
+            dryBuffer.copyFrom (0, 0, first, n);
+            if (total != 1)
+                dryBuffer.copyFrom (1, 0, second, n);
+        }
 
         for (size_t i = 0; i < slots.size(); ++i)
             slots[i].process (chain, slotChannels, n, slotAmount (i), bpm);
 
         mixSmoothed.setTargetValue (targetMix());
-        mixAndLimit (chain, total == 1 ? 1 : 2, n);
+        if (chainRuns)
+            mixAndLimit (chain, total == 1 ? 1 : 2, n);
+        else
+            limitOnly (chain, total == 1 ? 1 : 2, n);
         pushToScope (first, second, n);
     }
 }

@@ -92,6 +92,12 @@ void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
     fadeRemaining = 0;
 }
 
+bool Slot::update() noexcept
+{
+    applyPublished();
+    return activeType != 0 || fadeRemaining > 0;
+}
+
 void Slot::applyPublished() noexcept
 {
     const int v = version.load();

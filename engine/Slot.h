@@ -44,6 +44,10 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize, int numChannels);
 
+    /** Applies newly published content (process() does it too) and tells whether the next
+        process() will touch the audio: an effect runs or a fade is under way. Audio thread. */
+    bool update() noexcept;
+
     /** Runs the slot in place on numChannels (1 or 2) channels of numSamples samples (at most the
         prepared block size); amount is the target in 0..1, bpm the host tempo. */
     void process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept;
