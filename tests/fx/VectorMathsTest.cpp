@@ -1,0 +1,108 @@
+// The vector maths the effects call per block, against the functions in double precision: every
+// result within 4 ulp of float, the bound the accuracy of every effect builds on, and the same
+// result for a value wherever it falls in a run.
+
+#include "fx/VectorMaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+/** The distance from a float to a double in units of the float's last place at that value. */
+double ulpsBetween (float got, double exact)
+{
+    const float nearest = (float) exact;
+    const double ulp = (double) std::nextafter (std::abs (nearest), std::numeric_limits<float>::infinity()) - (double) std::abs (nearest);
+    return std::abs ((double) got - exact) / ulp;
+}
+
+struct Function
+{
+    const char* name;
+    void (*vector) (const float*, float*, int);
+    double (*exact) (double);
+    float lo, hi;   // the arguments the effects give it
+};
+
+const Function functions[] = {
+    { "tanh", pm::vec::tanh, [] (double x) { return std::tanh (x); }, -40.0f, 40.0f },
+    { "exp", pm::vec::exp, [] (double x) { return std::exp (x); }, -87.0f, 10.0f },
+    { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f },
+};
+
+TEST (VectorMaths, EveryResultIsWithinFourUlpOfTheExactValue)
+{
+    constexpr int count = 200003;
+    for (const auto& f : functions)
+    {
+        std::vector<float> x ((size_t) count), y ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            x[(size_t) i] = f.lo + (f.hi - f.lo) * (float) i / (float) (count - 1);
+        f.vector (x.data(), y.data(), count);
+
+        double worst = 0.0;
+        for (int i = 0; i < count; ++i)
+            worst = std::max (worst, ulpsBetween (y[(size_t) i], f.exact ((double) x[(size_t) i])));
+        EXPECT_LE (worst, 4.0) << f.name;
+    }
+}
+
+TEST (VectorMaths, DoubleSineIsWithinFourUlpOfDouble)
+{
+    constexpr int count = 100001;
+    std::vector<double> x ((size_t) count), y ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        x[(size_t) i] = -7.0 + 14.0 * i / (count - 1);
+    pm::vec::sin (x.data(), y.data(), count);
+    for (int i = 0; i < count; ++i)
+    {
+        const long double exact = std::sin ((long double) x[(size_t) i]);
+        const double ulp = std::nextafter (std::abs ((double) exact), 10.0) - std::abs ((double) exact);
+        ASSERT_LE ((double) std::abs ((long double) y[(size_t) i] - exact) / ulp, 4.0) << x[(size_t) i];
+    }
+}
+
+TEST (VectorMaths, AValueGivesTheSameResultWhereverItFallsInARun)
+{
+    // Runs of 1 to 9 values over the same data: the tail of a run goes through the same call.
+    std::vector<float> x (64);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = -3.0f + 0.0937f * (float) i;
+    for (const auto& f : functions)
+    {
+        std::vector<float> whole (x.size());
+        f.vector (x.data(), whole.data(), (int) x.size());
+        for (int run = 1; run <= 9; ++run)
+            for (int start = 0; start + run <= (int) x.size(); start += run)
+            {
+                float part[9];
+                f.vector (x.data() + start, part, run);
+                for (int k = 0; k < run; ++k)
+                    ASSERT_EQ (part[k], whole[(size_t) (start + k)]) << f.name << " run " << run;
+            }
+    }
+}
+
+TEST (VectorMaths, LimitsAndNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float in[] = { inf, -inf, nan, 1e30f, -1e30f };
+    float t[5], e[5];
+    pm::vec::tanh (in, t, 5);
+    pm::vec::exp (in, e, 5);
+    EXPECT_EQ (t[0], 1.0f);
+    EXPECT_EQ (t[1], -1.0f);
+    EXPECT_TRUE (std::isnan (t[2]));
+    EXPECT_EQ (t[3], 1.0f);
+    EXPECT_EQ (t[4], -1.0f);
+    EXPECT_EQ (e[1], 0.0f);
+    EXPECT_TRUE (std::isnan (e[2]));
+    EXPECT_EQ (e[4], 0.0f);
+}
+
+} // namespace
