@@ -1,6 +1,9 @@
 // Golden renders: every type at several settings, rates and block splits, and pulled chains,
-// each reduced to a hash of its output samples and compared with the table in golden/. A change
-// that alters a single sample fails here; PELMORA_UPDATE_GOLDEN=1 rewrites the table on purpose.
+// each reduced to a hash of its output samples and compared with the table in golden/. This pins
+// the bits of this build (its compiler, its maths library), not what they must approximate: that
+// is tests/fx/AccuracyTest.cpp. A change that alters a single sample fails here; when the maths
+// changes on purpose, PELMORA_UPDATE_GOLDEN=1 rewrites the table. That block splits never change
+// the output holds whatever the maths.
 
 #include "tests/support/Host.h"
 
