@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
+#include "fx/VectorMaths.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,17 +35,48 @@ namespace
     /** The second setting picks the curve: soft below the first cut-off, asymmetric from the second. */
     constexpr float hardFrom = 0.4f, asymmetricFrom = 0.7f;
 
-    struct Soft       { float operator() (float u) const noexcept { return std::tanh (u); } };
-    struct Hard       { float operator() (float u) const noexcept { return juce::jlimit (-1.0f, 1.0f, u); } };
+    /** Samples shaped and filtered at a time: the curves run over a run of samples at once. */
+    constexpr int chunk = 256;
+
+    // Each curve shapes a run of at most `chunk` samples in place. The soft and asymmetric ones
+    // evaluate their transcendental function four samples per call; the hard one clamps without
+    // a branch, so that audio whose sign pattern never repeats costs no mispredictions.
+    struct Soft
+    {
+        void operator() (float* u, int n) const noexcept { vec::tanh (u, u, n); }
+    };
+
+    struct Hard
+    {
+        void operator() (float* u, int n) const noexcept
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float low = u[i] < -1.0f ? -1.0f : u[i];
+                u[i] = low > 1.0f ? 1.0f : low;
+            }
+        }
+    };
+
     struct Asymmetric
     {
         // The negative half approaches a lower rail and bends more gently, as an unbalanced
-        // stage does.
+        // stage does: u > 0 gives 1 − exp(−u), u ≤ 0 gives −rail · (1 − exp(bend · u)).
         static constexpr float negativeRail = 0.8f, negativeBend = 0.6f;
 
-        float operator() (float u) const noexcept
+        void operator() (float* u, int n) const noexcept
         {
-            return u > 0.0f ? 1.0f - std::exp (-u) : -negativeRail * (1.0f - std::exp (negativeBend * u));
+            // Both halves are worked out for every sample and one is picked, without a branch:
+            // the exponent of the half that applies is always the smaller one.
+            float e[chunk];
+            for (int i = 0; i < n; ++i)
+                e[i] = std::min (-u[i], negativeBend * u[i]);
+            vec::exp (e, e, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float rail = u[i] > 0.0f ? 1.0f : -negativeRail;
+                u[i] = rail * (1.0f - e[i]);
+            }
         }
     };
 
@@ -61,19 +93,32 @@ namespace
         }
     }
 
-    /** Both channels advance in one loop: each sample's filter step waits on the one before,
-        and two independent chains side by side hide each other's latency. */
+    /** Shapes each channel's run, then filters both channels in one loop: each sample's filter
+        step waits on the one before, and two independent chains side by side hide each other's
+        latency. The step is written as keep · state + gain · shaped, the same low-pass as
+        state + (y − state) · coeff with one operation fewer on the chain. */
     template <int count, typename Shape>
     void shapeAndFilter (float* const* x, int numSamples, Shape shape, float drive, float outScale, float coeff, float* states) noexcept
     {
+        const float keep = 1.0f - coeff, gain = outScale * coeff;
         float state[2] = { states[0], states[count - 1] };
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            float u[count][chunk];
             for (int k = 0; k < count; ++k)
             {
-                const float y = shape (x[k][i] * drive) * outScale;
-                state[k] = (y - state[k]) * coeff + state[k];
-                x[k][i] = state[k];
+                for (int i = 0; i < n; ++i)
+                    u[k][i] = x[k][start + i] * drive;
+                shape (u[k], n);
             }
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < count; ++k)
+                {
+                    state[k] = keep * state[k] + gain * u[k][i];
+                    x[k][start + i] = state[k];
+                }
+        }
         for (int k = 0; k < count; ++k)
             states[k] = state[k];
     }
@@ -102,7 +147,8 @@ void DistFx::setParams (const float* p)
 
     curve = p1 < hardFrom ? soft : (p1 < asymmetricFrom ? hard : asymmetric);
 
-    const float r = withCurve (curve, [this] (auto shape) { return shape (referenceLevel * drive); });
+    float r = referenceLevel * drive;
+    withCurve (curve, [&r] (auto shape) { shape (&r, 1); });
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
