@@ -3,6 +3,7 @@
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
 #include "fx/SettingRange.h"
+#include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,6 +34,9 @@ namespace
 
     /** The shaped signal's level at a full-scale input, whatever the drive. */
     constexpr float shapedPeak = 0.5f;
+
+    /** Samples worked out at a time. */
+    constexpr int chunk = 256;
 }
 
 EightBitFx::~EightBitFx() = default;
@@ -75,39 +79,76 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
 
     const int count = std::min (numChannels, 2);
 
-    // Locals: the compiler cannot know that the samples written are not these members, and
-    // would reload them after every store.
-    const float period = holdPeriod, d = drive, share = mix, steps = scale, coeff = lpCoeff;
+    // A drive of zero is the shaper's limit: the straight line at half the slope.
+    const bool straight = n == 0.0f;
+    const float peakOverN = straight ? shapedPeak : shapedPeak / n;
+    const float period = holdPeriod, d = drive, share = mix, steps = scale, coeff = lpCoeff, keep = 1.0f - coeff;
     float phase = holdPhase;
     float h[2] = { held[0], held[1] }, y[2] = { lpState[0], lpState[1] };
 
-    for (int i = 0; i < numSamples; ++i)
+    // A run at a time: first where new values are taken (the countdown does not depend on the
+    // audio), then those values for each channel in one vector pass, then the low-pass over the
+    // held values with nothing but its own step on the chain.
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        if (phase <= 0.0f)
+        const int len = std::min (chunk, numSamples - start);
+        int at[chunk];
+        int renewals = 0;
+        for (int i = 0; i < len; ++i)
         {
-            // A period below one sample takes a new value on every sample and would run the
-            // countdown ever further below zero, so that a later, longer period would have to
-            // climb back for minutes before it is heard. In every other case the countdown
-            // never reaches −1, so the floor changes nothing there.
-            phase = std::max (phase + period - 1.0f, -1.0f);
-
-            for (int k = 0; k < count; ++k)
+            if (phase <= 0.0f)
             {
-                const float x = channels[k][i];
-                // A drive of zero is the shaper's limit: the straight line at half the slope.
-                const float shaped = n != 0.0f ? shapedPeak * std::tanh (d * x) / n : shapedPeak * x;
-                const float w = (shaped - x) * share + x;
-                h[k] = quantise (w, steps);
+                // A period below one sample takes a new value on every sample and would run
+                // the countdown ever further below zero, so that a later, longer period would
+                // have to climb back for minutes before it is heard. In every other case the
+                // countdown never reaches −1, so the floor changes nothing there.
+                phase = std::max (phase + period - 1.0f, -1.0f);
+                at[renewals++] = i;
             }
+            else
+                phase -= 1.0f;
         }
-        else
-            phase -= 1.0f;
 
+        float hv[2][chunk];
         for (int k = 0; k < count; ++k)
         {
-            y[k] = (h[k] - y[k]) * coeff + y[k];
-            channels[k][i] = y[k];
+            const float* x = channels[k] + start;
+            float q[chunk];
+            for (int m = 0; m < renewals; ++m)
+                q[m] = d * x[at[m]];
+            if (! straight)
+                vec::tanh (q, q, renewals);
+            for (int m = 0; m < renewals; ++m)
+            {
+                const float dry = x[at[m]];
+                q[m] = (peakOverN * (straight ? dry : q[m]) - dry) * share + dry;
+            }
+            quantiseBlock (q, renewals, steps);
+
+            // Each sample's held value, so that the filter loop below has no branch.
+            for (int m = 0, i = 0; m <= renewals; ++m)
+            {
+                const int until = m < renewals ? at[m] : len;
+                std::fill (hv[k] + i, hv[k] + until, h[k]);
+                i = until;
+                if (m < renewals)
+                    h[k] = q[m];
+            }
         }
+
+        // Both channels in one loop: two independent chains side by side hide each other's
+        // latency.
+        if (count == 2)
+            for (int i = 0; i < len; ++i)
+            {
+                y[0] = keep * y[0] + coeff * hv[0][i];
+                y[1] = keep * y[1] + coeff * hv[1][i];
+                channels[0][start + i] = y[0];
+                channels[1][start + i] = y[1];
+            }
+        else if (count == 1)
+            for (int i = 0; i < len; ++i)
+                channels[0][start + i] = y[0] = keep * y[0] + coeff * hv[0][i];
     }
 
     holdPhase = phase;
