@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
+#include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,6 +26,9 @@ namespace
 
     /** How hard the tape's loop drives its saturation. */
     constexpr float tapeDrive = 1.2f;
+
+    /** Samples read, fed back and written at a time. */
+    constexpr int chunk = 256;
 
     /** The lines' length: far above the longest time plus the wow. */
     constexpr double lineSeconds = 2.0;
@@ -120,7 +124,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     const double wowDepth = wowDepthSeconds * sampleRate;
     const int length = (int) lines[0].samples.size();
     const float longest = (float) length - 2.0f;
-    const float gain = feedback, coeff = tone;
+    const float gain = feedback, coeff = tone, keep = 1.0f - tone;
 
     // Written so that a NaN time (no time at all) reads as the shortest one. Without wow the
     // time holds for the whole block.
@@ -133,34 +137,101 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     float state[2] = { tapeState[0], tapeState[1] };
     int w[2] = { lines[0].writeIndex, lines[1].writeIndex };
     const bool inStep = count < 2 || w[0] == w[1];
+    const auto advance = [length] (int index) { return index + 1 < length ? index + 1 : 0; };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The tape's loop: its low-pass as keep · state + coeff · input (the same filter as
+    // state + (input − state) · coeff with one operation fewer on the chain), then the
+    // saturation, always through the vector tanh so that a sample's value does not depend on
+    // which of the two paths below it takes.
+    const auto saturate = [] (float* v, int n) noexcept { vec::tanh (v, v, n); };
+
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        float delay = fixedDelay;
+        const int n = std::min (chunk, numSamples - start);
+        float* x[2] = { channels[0] + start, channels[count - 1] + start };
+
+        float delay[chunk];
+        float shortest = fixedDelay;
         if constexpr (tape)
         {
-            const float m = (float) (std::sin (wowPhase) * wowDepth);
-            advanceWow (wowIncrement);
-            delay = limit (base + m);
+            double wow[chunk];
+            for (int i = 0; i < n; ++i)
+            {
+                wow[i] = wowPhase;
+                advanceWow (wowIncrement);
+            }
+            vec::sin (wow, wow, n);
+            for (int i = 0; i < n; ++i)
+                delay[i] = limit (base + (float) (wow[i] * wowDepth));
+            shortest = *std::min_element (delay, delay + n);
+        }
+        else
+            std::fill (delay, delay + n, fixedDelay);
+
+        if (shortest > (float) (n + 1))
+        {
+            // Every read of this run reaches back before its start, so no sample reads what an
+            // earlier one of the run writes: all reads first, the loop's filter and saturation
+            // over the whole run, then all writes. The same values as sample by sample.
+            float out[2][chunk], fed[2][chunk];
+            int r[2] = { w[0], w[1] };
+            for (int i = 0; i < n; ++i)
+            {
+                const auto tap = DelayLine::tapAt (r[0], length, delay[i]);
+                for (int k = 0; k < count; ++k)
+                {
+                    out[k][i] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (r[k], length, delay[i]));
+                    r[k] = advance (r[k]);
+                }
+            }
+
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < count; ++k)
+                {
+                    const float s = out[crossed ? 1 - k : k][i];
+                    if constexpr (tape)
+                    {
+                        state[k] = keep * state[k] + coeff * s;
+                        fed[k][i] = tapeDrive * state[k];
+                    }
+                    else
+                        fed[k][i] = s;
+                }
+
+            for (int k = 0; k < count; ++k)
+            {
+                if constexpr (tape)
+                    saturate (fed[k], n);
+                for (int i = 0; i < n; ++i)
+                {
+                    line[k][w[k]] = fed[k][i] * gain + x[k][i];
+                    x[k][i] = out[k][i];
+                    w[k] = advance (w[k]);
+                }
+            }
+            continue;
         }
 
-        const auto tap = DelayLine::tapAt (w[0], length, delay);
-        float out[2];
-        for (int k = 0; k < count; ++k)
-            out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay));
-
-        for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i)
         {
-            float s = crossed ? out[1 - k] : out[k];
-            if constexpr (tape)
+            const auto tap = DelayLine::tapAt (w[0], length, delay[i]);
+            float out[2];
+            for (int k = 0; k < count; ++k)
+                out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay[i]));
+
+            for (int k = 0; k < count; ++k)
             {
-                auto& y = state[k];
-                y = (s - y) * coeff + y;
-                s = std::tanh (tapeDrive * y);
+                float s = out[crossed ? 1 - k : k];
+                if constexpr (tape)
+                {
+                    state[k] = keep * state[k] + coeff * s;
+                    s = tapeDrive * state[k];
+                    saturate (&s, 1);
+                }
+                line[k][w[k]] = s * gain + x[k][i];
+                x[k][i] = out[k];
+                w[k] = advance (w[k]);
             }
-            line[k][w[k]] = s * gain + channels[k][i];
-            channels[k][i] = out[k];
-            w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
         }
     }
 
