@@ -2,9 +2,12 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
+#include "fx/RandomRun.h"
+#include "fx/VectorMaths.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +17,9 @@ namespace pm
 namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    /** Samples worked out at a time. */
+    constexpr int chunk = 256;
     constexpr float crackleHeight = 0.15f;
     constexpr float crackleDecay = 0.6f;
     constexpr float twelveBitScale = 2048.0f;
@@ -44,8 +50,8 @@ namespace
     template <typename T>
     void zero (T& values) noexcept { std::fill (std::begin (values), std::end (values), 0.0f); }
 
-    /** Bipolar uniform noise in [−1, 1). */
-    float bipolar (juce::Random& r) noexcept { return r.nextFloat() * 2.0f - 1.0f; }
+    /** A uniform value in [0, 1) spread over [−1, 1). */
+    float bipolar (float unit) noexcept { return unit * 2.0f - 1.0f; }
 }
 
 LoFiFx::LoFiFx (juce::int64 noiseSeed) : rng (noiseSeed) {}
@@ -108,49 +114,120 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         return;
 
     const int count = std::min (numChannels, 2);
-    const float longest = (float) wowBuf[0].samples.size() - 2.0f;
-    const float tanhOfPeak = std::tanh (saturationDrive);
+    const int length = (int) wowBuf[0].samples.size();
+    const float longest = (float) length - 2.0f;
+    const float toFullScale = 1.0f / std::tanh (saturationDrive);
 
-    for (int i = 0; i < numSamples; ++i)
+    // The filters as keep · state + gain · input: the same filters as the formulas' forms with
+    // one operation fewer on each chain.
+    const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
+
+    // A run at a time, in passes: the wow's sines, the random draws in their order, the line
+    // and the three filters (both channels side by side, each filter's step alone on its chain),
+    // the saturation of the values the quantiser renews in one vector pass, then the output.
+    // Every sample gets the values it would get sample by sample.
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const float s = std::sin (twoPi * wowPhase);
-        const float d = (0.5f * s + 0.5f) * wowDepth + nearestDelay;
+        const int n = std::min (chunk, numSamples - start);
 
-        wowPhase += wowInc;
-        if (wowPhase > 1.0f)
-            wowPhase -= 1.0f;
+        float delay[chunk];
+        for (int i = 0; i < n; ++i)
+        {
+            delay[i] = twoPi * wowPhase;
+            wowPhase += wowInc;
+            if (wowPhase > 1.0f)
+                wowPhase -= 1.0f;
+        }
+        vec::sin (delay, delay, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float d = (0.5f * delay[i] + 0.5f) * wowDepth + nearestDelay;
+            // Written so that a NaN delay (an endless depth at the wow's trough) reads as the
+            // shortest.
+            delay[i] = d >= 1.0f ? std::min (d, longest) : 1.0f;
+        }
 
-        const float trigger = rng.nextFloat();
-        const float impulse = bipolar (rng) * crackleHeight;
+        // Per sample index the trigger, the impulse and each channel's hiss, in that order.
+        const int perSample = 2 + count;
+        float draws[chunk * 4];
+        nextFloats (rng, draws, n * perSample);
+        float trigger[chunk], impulse[chunk], hiss[2][chunk];
+        for (int i = 0; i < n; ++i)
+        {
+            const float* d = draws + i * perSample;
+            trigger[i] = d[0];
+            impulse[i] = bipolar (d[1]) * crackleHeight;
+            for (int k = 0; k < count; ++k)
+                hiss[k][i] = bipolar (d[2 + k]) * noiseLevel;
+        }
 
-        // Written so that a NaN delay (an endless depth at the wow's trough) reads as the shortest.
-        const float delay = d >= 1.0f ? std::min (d, longest) : 1.0f;
+        float filtered[2][chunk];
+        float* line[2] = { wowBuf[0].samples.data(), wowBuf[1].samples.data() };
+        int w[2] = { wowBuf[0].writeIndex, wowBuf[1].writeIndex };
+        // Locals: the compiler cannot know that the line's samples are not these members, and
+        // would keep them in memory.
+        float yOut[2] = { hpOut[0], hpOut[1] }, yIn[2] = { hpIn[0], hpIn[1] };
+        float s1[2] = { lp1[0], lp1[1] }, s2[2] = { lp2[0], lp2[1] };
+        // The channel count as a constant, so that each channel's states stay in registers.
+        const auto filterRun = [&] (auto channelCount) {
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < channelCount; ++k)
+                {
+                    line[k][w[k]] = channels[k][start + i];
+                    w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
+                    const float v = DelayLine::readAt (line[k], DelayLine::tapAt (w[k], length, delay[i]));
+
+                    const float y = hp * yOut[k] + hp * (v - yIn[k]);
+                    yIn[k] = v;
+                    yOut[k] = y;
+                    s1[k] = lpKeep * s1[k] + lpGain * y;
+                    s2[k] = lpKeep * s2[k] + lpGain * s1[k];
+                    filtered[k][i] = s2[k];
+                }
+        };
+        if (count == 2)
+            filterRun (std::integral_constant<int, 2> {});
+        else if (count == 1)
+            filterRun (std::integral_constant<int, 1> {});
 
         for (int k = 0; k < count; ++k)
         {
-            auto& line = wowBuf[(size_t) k];
-            line.write (channels[k][i]);
-            const float v = line.read (delay);
-
-            const float y = (hpOut[k] + v - hpIn[k]) * hpCoeff;
-            hpIn[k] = v;
-            hpOut[k] = y;
-
-            lp1[k] += (y - lp1[k]) * lpCoeff;
-            lp2[k] += (lp1[k] - lp2[k]) * lpCoeff;
-
-            if (holdToggle == 0)
-                held[k] = quantise (std::tanh (saturationDrive * lp2[k]) / tanhOfPeak, twelveBitScale);
-            const float q = held[k];
-
-            const float c = crackleProb > trigger ? impulse : crackle[k];
-            crackle[k] = crackleDecay * c;
-
-            const float h = bipolar (rng) * noiseLevel;
-            channels[k][i] = q + (h + c);
+            wowBuf[(size_t) k].writeIndex = w[k];
+            hpOut[k] = yOut[k];
+            hpIn[k] = yIn[k];
+            lp1[k] = s1[k];
+            lp2[k] = s2[k];
         }
 
-        holdToggle = holdToggle > 0 ? 0 : holdToggle + 1;
+        // The quantiser renews its value on every other sample index.
+        const int first = holdToggle == 0 ? 0 : 1;
+        for (int k = 0; k < count; ++k)
+        {
+            float renewed[chunk / 2 + 1];
+            int m = 0;
+            for (int i = first; i < n; i += 2)
+                renewed[m++] = saturationDrive * filtered[k][i];
+            vec::tanh (renewed, renewed, m);
+            for (int j = 0; j < m; ++j)
+                renewed[j] *= toFullScale;
+            quantiseBlock (renewed, m, twelveBitScale);
+
+            float* out = channels[k] + start;
+            float c = crackle[k], q = held[k];
+            for (int i = 0, j = 0; i < n; ++i)
+            {
+                if (i >= first && ((i - first) & 1) == 0)
+                    q = renewed[j++];
+                c = crackleProb > trigger[i] ? impulse[i] : c;
+                out[i] = q + (hiss[k][i] + c);
+                c *= crackleDecay;
+            }
+            crackle[k] = c;
+            held[k] = q;
+        }
+
+        if ((n & 1) != 0)
+            holdToggle = holdToggle > 0 ? 0 : holdToggle + 1;
     }
 }
 
