@@ -1,6 +1,7 @@
 #include "fx/PitchFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,9 @@ namespace
     constexpr float semis[] = { 12.0f, -12.0f, 7.0f, 5.0f, -5.0f };
     constexpr int numIntervals = (int) std::size (semis);
     constexpr float semitonesPerOctave = 12.0f;
+
+    /** Samples worked out at a time. */
+    constexpr int chunk = 256;
 
     /** The two taps sweep a window, half a cycle apart, through lines that hold four windows. */
     constexpr double windowSeconds = 0.05, lineSeconds = 0.2;
@@ -74,35 +78,48 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     const bool inStep = channelCount < 2 || w[0] == w[1];
     float ph = phase;
 
-    for (int i = 0; i < numSamples; ++i)
+    // A run at a time: the phases first (their steps do not depend on the audio), the crossfade
+    // weights' sines in one vector call, then the lines.
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        ph += step;
-        if (ph > 1.0f)
-            ph -= 1.0f;
-        if (ph < 0.0f)
-            ph += 1.0f;
-
-        float phase2 = ph + tapOffset;
-        if (phase2 > 1.0f)
-            phase2 -= 1.0f;
-
-        const float s = std::sin (juce::MathConstants<float>::pi * ph);
-        const float weightA = s * s;
-        const float delayA = juce::jlimit (shortest, longest, ph * window + nearestDelay);
-        const float delayB = juce::jlimit (shortest, longest, phase2 * window + nearestDelay);
-
-        DelayLine::Tap tapA {}, tapB {};
-        for (int k = 0; k < channelCount; ++k)
+        const int n = std::min (chunk, numSamples - start);
+        float phases[chunk], weight[chunk];
+        for (int i = 0; i < n; ++i)
         {
-            line[k][w[k]] = channels[k][i];
-            w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
+            ph += step;
+            if (ph > 1.0f)
+                ph -= 1.0f;
+            if (ph < 0.0f)
+                ph += 1.0f;
+            phases[i] = ph;
+            weight[i] = juce::MathConstants<float>::pi * ph;
+        }
+        vec::sin (weight, weight, n);
 
-            if (k == 0 || ! inStep)
+        for (int i = 0; i < n; ++i)
+        {
+            float phase2 = phases[i] + tapOffset;
+            if (phase2 > 1.0f)
+                phase2 -= 1.0f;
+
+            const float weightA = weight[i] * weight[i];
+            const float delayA = juce::jlimit (shortest, longest, phases[i] * window + nearestDelay);
+            const float delayB = juce::jlimit (shortest, longest, phase2 * window + nearestDelay);
+
+            DelayLine::Tap tapA {}, tapB {};
+            for (int k = 0; k < channelCount; ++k)
             {
-                tapA = DelayLine::tapAt (w[k], length, delayA);
-                tapB = DelayLine::tapAt (w[k], length, delayB);
+                float* x = channels[k] + start;
+                line[k][w[k]] = x[i];
+                w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
+
+                if (k == 0 || ! inStep)
+                {
+                    tapA = DelayLine::tapAt (w[k], length, delayA);
+                    tapB = DelayLine::tapAt (w[k], length, delayB);
+                }
+                x[i] = DelayLine::readAt (line[k], tapA) * weightA + DelayLine::readAt (line[k], tapB) * (1.0f - weightA);
             }
-            channels[k][i] = DelayLine::readAt (line[k], tapA) * weightA + DelayLine::readAt (line[k], tapB) * (1.0f - weightA);
         }
     }
 
