@@ -61,7 +61,7 @@ inline juce::AudioBuffer<float> noiseWithTones (int channels, int samples, doubl
 class MovingSource
 {
 public:
-    MovingSource (int channels, double sampleRate, double seconds = 20.0)
+    MovingSource (int channels, double sampleRate, double seconds = 3.0)
         : signal (noiseWithTones (channels, (int) (seconds * sampleRate), sampleRate)) {}
 
     /** Copies the next `numSamples` frames into the start of `dest`. */
