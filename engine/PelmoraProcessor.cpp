@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     /** The global mix. Fully dry is taken as the dry sample itself, which is what the blend gives
@@ -30,6 +34,26 @@ namespace
     /** Whether the limit would touch a sample: above the knee, or NaN (which it leaves as it is,
         but testing for it costs less than telling it apart). */
     int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
+
+    /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
+        the cheapest read-only test of whether the limit has anything to do. */
+    float peakOf (const float* y, int numSamples) noexcept
+    {
+        int j = 0;
+        float peak = 0.0f;
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 m = _mm_setzero_ps();
+        for (; j + 4 <= numSamples; j += 4)
+            m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (y + j), magnitude), m);   // a NaN lane keeps m
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, m);
+        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+        for (; j < numSamples; ++j)
+            peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
+        return peak;
+    }
 
     /** The limit over a run of samples, only when one of them needs it: most audio never reaches
         the knee, and a read-only pass the compiler vectorises is cheaper than the limit's test
@@ -192,12 +216,7 @@ void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSam
 {
     mixSmoothed.skip (numSamples);
     for (int c = 0; c < numChannels; ++c)
-    {
-        int needed = 0;
-        for (int j = 0; j < numSamples; ++j)
-            needed |= needsLimit (out[c][j]);
-        limitWhereNeeded (out[c], numSamples, needed);
-    }
+        limitWhereNeeded (out[c], numSamples, peakOf (out[c], numSamples) > limitKnee ? 1 : 0);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
