@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pm
@@ -38,11 +39,15 @@ void RingModFx::process (float* const* channels, int numChannels, int numSamples
     // A local copy: the compiler cannot know that the samples written are not the oscillator's
     // phase, and would reload it after every store.
     auto osc = carrier;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunk = 256;   // carrier samples worked out at a time
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const float s = osc.nextSample();
+        const int n = std::min (chunk, numSamples - start);
+        float s[chunk];
+        osc.fill (s, n);
         for (int c = 0; c < numChannels; ++c)
-            channels[c][i] *= s;
+            for (int i = 0; i < n; ++i)
+                channels[c][start + i] *= s[i];
     }
     carrier = osc;
 }

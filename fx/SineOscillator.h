@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/VectorMaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -25,9 +27,21 @@ public:
 
     float nextSample() noexcept
     {
-        const float s = std::sin (juce::MathConstants<float>::twoPi * phase);
-        advance();
+        float s;
+        fill (&s, 1);
         return s;
+    }
+
+    /** nextSample() for `numSamples` samples into `out`: the phases first, then their sines in
+        one vector call. The same values as one call at a time. */
+    void fill (float* out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = juce::MathConstants<float>::twoPi * phase;
+            advance();
+        }
+        vec::sin (out, out, numSamples);
     }
 
     void skip (int numSamples) noexcept

@@ -3,6 +3,8 @@
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
+#include <algorithm>
+
 namespace pm
 {
 
@@ -52,15 +54,22 @@ void TremoloFx::process (float* const* channels, int numChannels, int numSamples
     auto osc = lfo;
     const float d = depth;
     const bool opposite = stereo;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunk = 256;   // oscillator samples worked out at a time
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const float e = 0.5f * osc.nextSample() + 0.5f;
-        const float gain = 1.0f - d * e;
-        const float otherGain = opposite ? 1.0f - d * (1.0f - e) : gain;
+        const int n = std::min (chunk, numSamples - start);
+        float s[chunk];
+        osc.fill (s, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float e = 0.5f * s[i] + 0.5f;
+            const float gain = 1.0f - d * e;
+            const float otherGain = opposite ? 1.0f - d * (1.0f - e) : gain;
 
-        channels[0][i] *= gain;
-        for (int c = 1; c < numChannels; ++c)
-            channels[c][i] *= otherGain;
+            channels[0][start + i] *= gain;
+            for (int c = 1; c < numChannels; ++c)
+                channels[c][start + i] *= otherGain;
+        }
     }
     lfo = osc;
 }
