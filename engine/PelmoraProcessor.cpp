@@ -1,5 +1,6 @@
 #include "engine/PelmoraProcessor.h"
 
+#include "engine/Blend.h"
 #include "engine/StateDocument.h"
 
 #include <algorithm>
@@ -11,14 +12,6 @@
 
 namespace
 {
-    /** The global mix. Fully dry is taken as the dry sample itself, which is what the blend gives
-        for every finite signal, so an infinite input stays infinite (and then limited) instead of
-        turning into NaN through inf − inf. */
-    float blend (float dry, float wet, float g) noexcept
-    {
-        return g == 0.0f ? dry : dry + (wet - dry) * g;
-    }
-
     /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
         headroom above it, so the output never reaches full scale. */
     constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
@@ -178,9 +171,9 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
         for (int j = 0; j < numSamples; ++j)
         {
             const float g = mixSmoothed.getNextValue();
-            out[0][j] = softLimit (blend (dry0[j], out[0][j], g));
+            out[0][j] = softLimit (pm::blend (dry0[j], out[0][j], g));
             if (numChannels > 1)
-                out[1][j] = softLimit (blend (dry1[j], out[1][j], g));
+                out[1][j] = softLimit (pm::blend (dry1[j], out[1][j], g));
         }
         return;
     }
@@ -193,9 +186,10 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
         float* y = out[c];
         const float* dry = dryBuffer.getReadPointer (c);
         int needed = 0;
-        if (g == 0.0f)
+        if (g == 0.0f || g == 1.0f)
         {
-            std::copy (dry, dry + numSamples, y);
+            if (g == 0.0f)
+                std::copy (dry, dry + numSamples, y);
             for (int j = 0; j < numSamples; ++j)
                 needed |= needsLimit (y[j]);
         }
@@ -252,12 +246,17 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         float* const chain[2] = { first, second };
 
         // A chain of idle slots leaves the audio as it is, and the mix of a signal with itself is
-        // that signal: only the limit is left to do, and no dry copy is needed for it.
+        // that signal; a mix held at fully wet is the chain's output itself (and not
+        // dry + (wet − dry) · 1, which rounds). Either way only the limit is left to do, and no
+        // dry copy is needed for it.
         bool chainRuns = false;
         for (auto& slot : slots)
             chainRuns = slot.update() || chainRuns;
 
-        if (chainRuns)
+        const float mixTarget = targetMix();
+        const bool wetOnly = ! mixSmoothed.isSmoothing() && mixSmoothed.getTargetValue() == 1.0f && mixTarget == 1.0f;
+        const bool blendDry = chainRuns && ! wetOnly;
+        if (blendDry)
         {
             dryBuffer.copyFrom (0, 0, first, n);
             if (total != 1)
@@ -267,8 +266,8 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         for (size_t i = 0; i < slots.size(); ++i)
             slots[i].process (chain, slotChannels, n, slotAmount (i), bpm);
 
-        mixSmoothed.setTargetValue (targetMix());
-        if (chainRuns)
+        mixSmoothed.setTargetValue (mixTarget);
+        if (blendDry)
             mixAndLimit (chain, total == 1 ? 1 : 2, n);
         else
             limitOnly (chain, total == 1 ? 1 : 2, n);

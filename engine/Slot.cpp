@@ -1,5 +1,9 @@
 #include "engine/Slot.h"
 
+#include "engine/Blend.h"
+
+#include <algorithm>
+
 namespace pm
 {
 
@@ -147,8 +151,9 @@ void Slot::crossfade (int numChannels, int numSamples) noexcept
     {
         auto* wet = wetBuffer.getWritePointer (c);
         const auto* old = fadeBuffer.getReadPointer (c);
+        // Past the fade the effect's output is taken as it is, as where no fade runs at all.
         for (int j = 0; j < numSamples; ++j)
-            wet[j] = wet[j] * (1.0f - w[j]) + old[j] * w[j];
+            wet[j] = w[j] == 0.0f ? wet[j] : wet[j] * (1.0f - w[j]) + old[j] * w[j];
     }
 
     fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
@@ -162,6 +167,17 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
     if (activeType == 0 && fadeRemaining == 0)
     {
         amountSmoothed.skip (numSamples);
+        return;
+    }
+
+    // At full amount, held, and with no fade the blend is the effect's output itself (and not
+    // dry + (wet − dry) · 1, which rounds): the effect runs in place.
+    if (fadeRemaining == 0 && isEffectType (activeType) && ! amountSmoothed.isSmoothing()
+        && amountSmoothed.getCurrentValue() == 1.0f)
+    {
+        auto& effect = *fx[(size_t) activeType];
+        effect.setTempo (bpm);
+        effect.process (channels, numChannels, numSamples);
         return;
     }
 
@@ -197,6 +213,12 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
         {
             const auto* wet = wetBuffer.getReadPointer (c);
             auto* io = channels[c];
+            if (a == 0.0f || a == 1.0f)
+            {
+                if (a == 1.0f)
+                    std::copy (wet, wet + numSamples, io);
+                continue;
+            }
             for (int j = 0; j < numSamples; ++j)
                 io[j] = io[j] + (wet[j] - io[j]) * a;
         }
@@ -209,9 +231,9 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
     for (int j = 0; j < numSamples; ++j)
     {
         const float a = amountSmoothed.getNextValue();
-        channels[0][j] = channels[0][j] + (wet0[j] - channels[0][j]) * a;
+        channels[0][j] = blend (channels[0][j], wet0[j], a);
         if (numChannels > 1)
-            channels[1][j] = channels[1][j] + (wet1[j] - channels[1][j]) * a;
+            channels[1][j] = blend (channels[1][j], wet1[j], a);
     }
 }
 
