@@ -70,9 +70,11 @@ bench: deps
 	@ninja -C $(BUILD_DIR) pelmora_bench
 	@$(BUILD_DIR)/bench/pelmora_bench --benchmark_min_time=0.2 $(BENCH_ARGS)
 
-# Pelmora's LV2 against other LV2 effects in the project's own host (docs/PERFORMANCE.md); the
-# peer plug-ins are optional Debian packages that the script skips when they are missing.
-bench-peers: deps
+# Pelmora's LV2 against other LV2 effects in the project's own host (docs/PERFORMANCE.md), with
+# the peer plug-ins' Debian packages; fails when one of Pelmora's own effects is slower than its
+# fastest peer.
+bench-peers:
+	@bash scripts/install-deps.sh --peers
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
 	@ninja -C $(BUILD_DIR) pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2
 	@bash bench/peers.sh --build $(BUILD_DIR)

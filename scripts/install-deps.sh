@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pelmora needs to build, test and render.
+# Installs the Debian packages Pelmora needs to build, test and render; with --peers also the LV2
+# effects that bench/peers.sh measures against.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,12 @@ packages=(
   jalv jackd2 jack-tools
   help2man
 )
+
+# The Debian LV2 effects bench/peers.sh measures Pelmora against (`make bench-peers`); only with
+# --peers, as nothing else needs them.
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(calf-plugins lsp-plugins-lv2 x42-plugins swh-lv2 mda-lv2 zam-plugins)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
