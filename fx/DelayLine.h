@@ -37,6 +37,24 @@ struct DelayLine
         return { j, j + 1 < length ? j + 1 : 0, frac };
     }
 
+    /** The taps of a run of samples, tapAt() for each: sample i reads delay[i] behind
+        firstWriteIndex + i (wrapped), for runs no longer than the line. Written as one loop the
+        compiler vectorises, index, next and frac in arrays of their own. */
+    static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int w = firstWriteIndex + i >= length ? firstWriteIndex + i - length : firstWriteIndex + i;
+            float r = (float) w - delay[i];
+            r = r < 0.0f ? r + (float) length : r;
+            const int whole = (int) r;
+            frac[i] = r - (float) whole;
+            const int j = whole >= length ? whole - length : whole;
+            index[i] = j;
+            next[i] = j + 1 < length ? j + 1 : 0;
+        }
+    }
+
     static float readAt (const float* line, Tap t) noexcept
     {
         return line[t.index] + (line[t.next] - line[t.index]) * t.frac;

@@ -168,6 +168,20 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         // would keep them in memory.
         float yOut[2] = { hpOut[0], hpOut[1] }, yIn[2] = { hpIn[0], hpIn[1] };
         float s1[2] = { lp1[0], lp1[1] }, s2[2] = { lp2[0], lp2[1] };
+        // The lines have one length and are normally written in step, so that they share their
+        // taps; only a change of channel count between blocks can set them apart. Each input is
+        // written before its tap is read.
+        const bool inStep = count < 2 || w[0] == w[1];
+        const bool runTaps = n < length;
+        int index[2][chunk], next[2][chunk];
+        float frac[2][chunk];
+        if (runTaps)
+            for (int k = 0; k < (inStep ? 1 : count); ++k)
+            {
+                const int first = w[k] + 1 < length ? w[k] + 1 : 0;
+                DelayLine::tapsAt (first, length, delay, n, index[k], next[k], frac[k]);
+            }
+
         // The channel count as a constant, so that each channel's states stay in registers.
         const auto filterRun = [&] (auto channelCount) {
             for (int i = 0; i < n; ++i)
@@ -175,7 +189,10 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
                 {
                     line[k][w[k]] = channels[k][start + i];
                     w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
-                    const float v = DelayLine::readAt (line[k], DelayLine::tapAt (w[k], length, delay[i]));
+                    const int t = inStep ? 0 : k;
+                    const auto tap = runTaps ? DelayLine::Tap { index[t][i], next[t][i], frac[t][i] }
+                                             : DelayLine::tapAt (w[k], length, delay[i]);
+                    const float v = DelayLine::readAt (line[k], tap);
 
                     const float y = hp * yOut[k] + hp * (v - yIn[k]);
                     yIn[k] = v;
