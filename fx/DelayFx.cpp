@@ -174,15 +174,14 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             // earlier one of the run writes: all reads first, the loop's filter and saturation
             // over the whole run, then all writes. The same values as sample by sample.
             float out[2][chunk], fed[2][chunk];
-            int r[2] = { w[0], w[1] };
-            for (int i = 0; i < n; ++i)
+            int index[chunk], next[chunk];
+            float frac[chunk];
+            for (int k = 0; k < count; ++k)
             {
-                const auto tap = DelayLine::tapAt (r[0], length, delay[i]);
-                for (int k = 0; k < count; ++k)
-                {
-                    out[k][i] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (r[k], length, delay[i]));
-                    r[k] = advance (r[k]);
-                }
+                if (k == 0 || ! inStep)
+                    DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
+                for (int i = 0; i < n; ++i)
+                    out[k][i] = DelayLine::readAt (line[k], { index[i], next[i], frac[i] });
             }
 
             for (int i = 0; i < n; ++i)
