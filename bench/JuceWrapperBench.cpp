@@ -17,12 +17,12 @@ constexpr int block = 512;
 template <typename Process>
 void timeBlocks (benchmark::State& state, Process&& process)
 {
-    const auto source = pmbench::noiseBlock (2, block);
+    pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> buffer (2, block);
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
-        buffer.makeCopyOf (source, true);
+        source.next (buffer, block);
         process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
