@@ -145,15 +145,40 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     // which of the two paths below it takes.
     const auto saturate = [] (float* v, int n) noexcept { vec::tanh (v, v, n); };
 
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const int n = std::min (chunk, numSamples - start);
-        float* x[2] = { channels[0] + start, channels[count - 1] + start };
+    // One sample, read before write.
+    const auto step = [&] (float* const* x, int i, float delay) noexcept {
+        const auto tap = DelayLine::tapAt (w[0], length, delay);
+        float out[2];
+        for (int k = 0; k < count; ++k)
+            out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay));
 
-        float delay[chunk];
-        float shortest = fixedDelay;
-        if constexpr (tape)
+        for (int k = 0; k < count; ++k)
         {
+            float s = out[crossed ? 1 - k : k];
+            if constexpr (tape)
+            {
+                state[k] = keep * state[k] + coeff * s;
+                s = tapeDrive * state[k];
+                saturate (&s, 1);
+            }
+            line[k][w[k]] = s * gain + x[k][i];
+            x[k][i] = out[k];
+            w[k] = advance (w[k]);
+        }
+    };
+
+    // The clean delay's time holds for the block: sample by sample is its cheapest form. The
+    // tape's goes a run at a time.
+    if constexpr (! tape)
+        for (int i = 0; i < numSamples; ++i)
+            step (channels, i, fixedDelay);
+    else
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            float* x[2] = { channels[0] + start, channels[count - 1] + start };
+
+            float delay[chunk];
             double wow[chunk];
             for (int i = 0; i < n; ++i)
             {
@@ -163,76 +188,48 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             vec::sin (wow, wow, n);
             for (int i = 0; i < n; ++i)
                 delay[i] = limit (base + (float) (wow[i] * wowDepth));
-            shortest = *std::min_element (delay, delay + n);
-        }
-        else
-            std::fill (delay, delay + n, fixedDelay);
+            const float shortest = *std::min_element (delay, delay + n);
 
-        if (shortest > (float) (n + 1))
-        {
-            // Every read of this run reaches back before its start, so no sample reads what an
-            // earlier one of the run writes: all reads first, the loop's filter and saturation
-            // over the whole run, then all writes. The same values as sample by sample.
-            float out[2][chunk], fed[2][chunk];
-            int index[chunk], next[chunk];
-            float frac[chunk];
-            for (int k = 0; k < count; ++k)
+            if (shortest > (float) (n + 1))
             {
-                if (k == 0 || ! inStep)
-                    DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
+                // Every read of this run reaches back before its start, so no sample reads what an
+                // earlier one of the run writes: all reads first, the loop's filter and saturation
+                // over the whole run (the saturation four samples per call), then all writes. The
+                // same values as sample by sample.
+                float out[2][chunk], fed[2][chunk];
+                int index[chunk], next[chunk];
+                float frac[chunk];
+                for (int k = 0; k < count; ++k)
+                {
+                    if (k == 0 || ! inStep)
+                        DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
+                    for (int i = 0; i < n; ++i)
+                        out[k][i] = DelayLine::readAt (line[k], { index[i], next[i], frac[i] });
+                }
+
                 for (int i = 0; i < n; ++i)
-                    out[k][i] = DelayLine::readAt (line[k], { index[i], next[i], frac[i] });
+                    for (int k = 0; k < count; ++k)
+                    {
+                        state[k] = keep * state[k] + coeff * out[crossed ? 1 - k : k][i];
+                        fed[k][i] = tapeDrive * state[k];
+                    }
+
+                for (int k = 0; k < count; ++k)
+                {
+                    saturate (fed[k], n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        line[k][w[k]] = fed[k][i] * gain + x[k][i];
+                        x[k][i] = out[k][i];
+                        w[k] = advance (w[k]);
+                    }
+                }
+                continue;
             }
 
             for (int i = 0; i < n; ++i)
-                for (int k = 0; k < count; ++k)
-                {
-                    const float s = out[crossed ? 1 - k : k][i];
-                    if constexpr (tape)
-                    {
-                        state[k] = keep * state[k] + coeff * s;
-                        fed[k][i] = tapeDrive * state[k];
-                    }
-                    else
-                        fed[k][i] = s;
-                }
-
-            for (int k = 0; k < count; ++k)
-            {
-                if constexpr (tape)
-                    saturate (fed[k], n);
-                for (int i = 0; i < n; ++i)
-                {
-                    line[k][w[k]] = fed[k][i] * gain + x[k][i];
-                    x[k][i] = out[k][i];
-                    w[k] = advance (w[k]);
-                }
-            }
-            continue;
+                step (x, i, delay[i]);
         }
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto tap = DelayLine::tapAt (w[0], length, delay[i]);
-            float out[2];
-            for (int k = 0; k < count; ++k)
-                out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay[i]));
-
-            for (int k = 0; k < count; ++k)
-            {
-                float s = out[crossed ? 1 - k : k];
-                if constexpr (tape)
-                {
-                    state[k] = keep * state[k] + coeff * s;
-                    s = tapeDrive * state[k];
-                    saturate (&s, 1);
-                }
-                line[k][w[k]] = s * gain + x[k][i];
-                x[k][i] = out[k];
-                w[k] = advance (w[k]);
-            }
-        }
-    }
 
     for (int k = 0; k < count; ++k)
     {
