@@ -35,10 +35,20 @@ namespace
         int j = 0;
         float peak = 0.0f;
 #if defined(__SSE2__)
+        // Two running maxima, so that each maximum waits only on every other one.
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 m = _mm_setzero_ps();
+        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps();
+        const auto peakIn = [magnitude] (const float* at, __m128 sofar) {
+            return _mm_max_ps (_mm_and_ps (_mm_loadu_ps (at), magnitude), sofar);   // a NaN lane keeps sofar
+        };
+        for (; j + 8 <= numSamples; j += 8)
+        {
+            m = peakIn (y + j, m);
+            m2 = peakIn (y + j + 4, m2);
+        }
         for (; j + 4 <= numSamples; j += 4)
-            m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (y + j), magnitude), m);   // a NaN lane keeps m
+            m = peakIn (y + j, m);
+        m = _mm_max_ps (m, m2);
         alignas (16) float lanes[4];
         _mm_store_ps (lanes, m);
         peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
