@@ -139,21 +139,20 @@ void Slot::applyPublished() noexcept
 
 void Slot::crossfade (int numChannels, int numSamples) noexcept
 {
-    // The weights once per sample, shared by both channels; past the fade's end they are 0.
+    // The weights once per sample, shared by both channels. From the fade's end on the weight is
+    // 0 and the effect's output is taken as it is, as where no fade runs at all.
     const float length = (float) fadeLength;
     float* w = gains.data();
-    const int fading = juce::jmin (numSamples, fadeRemaining + 1);
+    const int fading = juce::jmin (numSamples, fadeRemaining);
     for (int j = 0; j < fading; ++j)
         w[j] = (float) (fadeRemaining - j) / length;
-    std::fill (w + fading, w + numSamples, 0.0f);
 
     for (int c = 0; c < numChannels; ++c)
     {
         auto* wet = wetBuffer.getWritePointer (c);
         const auto* old = fadeBuffer.getReadPointer (c);
-        // Past the fade the effect's output is taken as it is, as where no fade runs at all.
-        for (int j = 0; j < numSamples; ++j)
-            wet[j] = w[j] == 0.0f ? wet[j] : wet[j] * (1.0f - w[j]) + old[j] * w[j];
+        for (int j = 0; j < fading; ++j)
+            wet[j] = wet[j] * (1.0f - w[j]) + old[j] * w[j];
     }
 
     fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
