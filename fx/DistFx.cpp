@@ -66,8 +66,8 @@ namespace
 
         void operator() (float* u, int n) const noexcept
         {
-            // Both halves are worked out for every sample and one is picked, without a branch:
-            // the exponent of the half that applies is always the smaller one.
+            // The exponent of the half that applies is always the smaller of the two, so one exp
+            // per sample serves both halves, and the half's rail is picked without a branch.
             float e[chunk];
             for (int i = 0; i < n; ++i)
                 e[i] = std::min (-u[i], negativeBend * u[i]);

@@ -148,8 +148,9 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         }
 
         // Per sample index the trigger, the impulse and each channel's hiss, in that order.
-        const int perSample = 2 + count;
-        float draws[chunk * 4];
+        constexpr int sharedDraws = 2, mostDraws = sharedDraws + 2;
+        const int perSample = sharedDraws + count;
+        float draws[chunk * mostDraws];
         nextFloats (rng, draws, n * perSample);
         float trigger[chunk], impulse[chunk], hiss[2][chunk];
         for (int i = 0; i < n; ++i)
@@ -158,7 +159,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             trigger[i] = d[0];
             impulse[i] = bipolar (d[1]) * crackleHeight;
             for (int k = 0; k < count; ++k)
-                hiss[k][i] = bipolar (d[2 + k]) * noiseLevel;
+                hiss[k][i] = bipolar (d[sharedDraws + k]) * noiseLevel;
         }
 
         float filtered[2][chunk];
