@@ -20,8 +20,52 @@ namespace
                      "Prints one line per verdict; exits with 1 if any check fails, 2 if a bundle cannot be loaded.\n";
     }
 
+    /** The plug-in URIs an LV2 bundle's manifest declares. */
+    juce::StringArray lv2PluginUris (const juce::File& bundle)
+    {
+        juce::StringArray uris;
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+        for (int at = manifest.indexOf ("a lv2:Plugin"); at >= 0; at = manifest.indexOf (at + 1, "a lv2:Plugin"))
+        {
+            const auto before = manifest.substring (0, at);
+            const int open = before.lastIndexOfChar ('<'), close = before.lastIndexOfChar ('>');
+            if (open >= 0 && close > open)
+                uris.add (before.substring (open + 1, close));
+        }
+        return uris;
+    }
+
+    /** JUCE's LV2 host always reads its default folders (~/.lv2 first) besides the given one.
+        When another bundle there declares the same plug-in, lilv serves instances and the
+        editor from either copy, so the test would check another build, and a process that
+        loads two copies of one plug-in for one instance crashes when it unloads them. */
+    juce::String otherCopyOf (juce::AudioPluginFormat& format, const juce::File& bundle)
+    {
+        const auto uris = lv2PluginUris (bundle);
+        const auto defaults = format.getDefaultLocationsToSearch();
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
+            for (const auto& entry : juce::RangedDirectoryIterator (defaults[i], false, "*", juce::File::findDirectories))
+            {
+                const auto other = entry.getFile();
+                if (other.getLinkedTarget() == bundle.getLinkedTarget())
+                    continue;
+                for (const auto& uri : lv2PluginUris (other))
+                    if (uris.contains (uri))
+                        return other.getFullPathName();
+            }
+        return {};
+    }
+
     std::optional<juce::PluginDescription> describe (juce::AudioPluginFormat& format, const juce::File& bundle, bool isLv2, juce::String& error)
     {
+        if (isLv2)
+            if (const auto other = otherCopyOf (format, bundle); other.isNotEmpty())
+            {
+                error = "another bundle declares the same plug-in, and JUCE's LV2 host would load it instead of or beside "
+                        + bundle.getFullPathName() + ": " + other + " (run with a HOME of its own)";
+                return std::nullopt;
+            }
+
         juce::StringArray identifiers;
         if (isLv2)
             // JUCE's LV2 host ignores LV2_PATH; it searches the folders it is given.
