@@ -123,6 +123,12 @@ void Slot::applyPublished() noexcept
         fadeRemaining = fadeLength;
     }
 
+    // A fresh start does not fade out of what played before: the old effect would go on
+    // sounding for the fade's length (Lo-Fi hisses even in silence) into the effects after
+    // it, whose reverb tails still carry it seconds later.
+    if (fresh)
+        fadeRemaining = 0;
+
     if (! isEffectType (t))
         return;
 

@@ -120,6 +120,26 @@ TEST_F (SlotFixture, SwitchDuringFadeRestartsFromTheIncomingEffect)
     EXPECT_EQ (two->resets, 2);
 }
 
+TEST_F (SlotFixture, FreshStartSoundsAtOnceAndNothingOfWhatPlayedBefore)
+{
+    // A loaded state must not depend on what the slot played: no fade from the old effect, which
+    // is not run again.
+    struct Case { int type; float first; };
+    settleAmount();
+    for (const Case c : { Case { 2, -1.0f }, Case { 0, input } })
+    {
+        slot.publish (1, 0.5f, 0.5f, 0.5f);
+        run (fadeLength + 512);
+        const auto calls = one->processSizes.size();
+
+        slot.publishFresh (c.type, 0.5f, 0.5f, 0.5f);
+        const auto out = run (64);
+        EXPECT_FLOAT_EQ (out[0], c.first) << "fresh start of type " << c.type;
+        EXPECT_FLOAT_EQ (out[63], c.first) << "fresh start of type " << c.type;
+        EXPECT_EQ (one->processSizes.size(), calls) << "fresh start of type " << c.type;
+    }
+}
+
 TEST_F (SlotFixture, AmountRampsOverFiftyMillisecondsAndZeroIsExactlyDry)
 {
     slot.publish (1, 0.5f, 0.5f, 0.5f);
