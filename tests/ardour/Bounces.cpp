@@ -66,14 +66,22 @@ namespace
             std::cerr << a << " has " << x->getNumSamples() << " samples, " << b << " " << y->getNumSamples() << "\n";
             return 1;
         }
+        int differing = 0, first = -1;
+        float largest = 0.0f;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < x->getNumSamples(); ++i)
                 if (std::memcmp (x->getReadPointer (c) + i, y->getReadPointer (c) + i, sizeof (float)) != 0)
                 {
-                    std::cerr << "sample " << i << " of channel " << c + 1 << " differs: " << x->getSample (c, i)
-                              << " in " << a << ", " << y->getSample (c, i) << " in " << b << "\n";
-                    return 1;
+                    first = first < 0 ? i : juce::jmin (first, i);
+                    largest = juce::jmax (largest, std::abs (x->getSample (c, i) - y->getSample (c, i)));
+                    ++differing;
                 }
+        if (differing > 0)
+        {
+            std::cerr << a << " and " << b << " differ in " << differing << " samples from sample " << first
+                      << ", by up to " << largest << "\n";
+            return 1;
+        }
         return 0;
     }
 

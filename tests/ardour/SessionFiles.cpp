@@ -126,7 +126,7 @@ namespace
         auto& sources = s.child ("Sources");
         for (int c = 0; c < 2; ++c)
         {
-            const auto name = "input%" + juce::String (c == 0 ? "L" : "R") + ".wav";
+            const auto name = "input-" + juce::String (c == 0 ? "L" : "R") + ".wav";
             const auto file = folder.getChildFile (name);
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), s.rate(), 1, 32, {}, 0));
@@ -141,7 +141,7 @@ namespace
             const auto id = juce::String (nextId (s));
             source->setAttribute ("id", id);
             source->setAttribute ("channel", 0);
-            source->setAttribute ("origin", input.getFullPathName());
+            source->setAttribute ("origin", "");
             source->setAttribute ("gain", 1);
             sourceIds.add (id);
         }

@@ -20,7 +20,7 @@ for tool in ardour7-lua ardour7-export; do
 done
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAILED ($format): $*"; [ -f "$work/last.log" ] && tail -20 "$work/last.log"; exit 1; }
 
 export HOME="$work/home"
@@ -101,17 +101,14 @@ for i in "${!chains[@]}"; do
     done
 done
 
-# Mix at 0, set through the host's own control, returns the plug-in's input to the bit: the
-# export equals the same session's with the plug-in taken out of the path.
+# Mix at 0, set through the host's own control, returns the input to the bit.
 chain_document 100.0 ${chains[3]} >"$work/full.xml"
 new_session dry "$work/full.xml"
 ardour_lua mix0 "$work/dry" dry
 chain_document 0.0 ${chains[3]} >"$work/dry.xml"
 "$session_tool" check-state "$work/dry/dry.ardour" "$work/dry.xml" || fail "Mix 0 did not reach the stored state"
 ardour_export dry "$work/dry.wav"
-ardour_lua deactivate "$work/dry" dry
-ardour_export dry "$work/path.wav"
-"$bounces" identical "$work/path.wav" "$work/dry.wav" || fail "Mix 0 does not give the input"
+"$bounces" identical "$work/input.wav" "$work/dry.wav" || fail "Mix 0 does not give the input"
 
 # Dense automation: Ardour splits its cycles at the events into blocks of many lengths.
 new_session automated "$work/chain4.xml"
@@ -119,5 +116,6 @@ ardour_lua automate "$work/automated" automated 6
 ardour_export automated "$work/automated-1.wav"
 ardour_export automated "$work/automated-2.wav"
 "$bounces" identical "$work/automated-1.wav" "$work/automated-2.wav" || fail "automated exports differ"
+"$bounces" identical "$work/chain4-1.wav" "$work/automated-1.wav" >/dev/null 2>&1 && fail "the automation did not reach the plug-in"
 
 echo "Ardour hosted the $format: ${#chains[@]} chains loaded $loads times each, Mix 0 dry, automation bounded"

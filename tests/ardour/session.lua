@@ -4,7 +4,6 @@
 --   create  DIR NAME lv2|vst3 ID   a new session with a stereo track and Pelmora on it
 --   reopen  DIR NAME               load and save again: the plug-in stores its state anew
 --   mix0    DIR NAME               reopen and set Mix to 0 through the host's control
---   deactivate DIR NAME            reopen and take the plug-in out of the signal path
 --   automate DIR NAME SECONDS      reopen and automate Mix, the amounts and a bypass densely,
 --                                  so that Ardour splits its cycles at the events
 
@@ -65,8 +64,6 @@ local found = controls (proc)
 
 if mode == "mix0" then
 	control (found, "mix", "Mix"):set_value (0, PBD.GroupControlDisposition.NoGroup)
-elseif mode == "deactivate" then
-	proc:deactivate ()
 elseif mode == "automate" then
 	local seconds = tonumber (arg[4])
 	-- Event spacings that are no multiple of any block length, and values across each range.
