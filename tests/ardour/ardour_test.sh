@@ -24,6 +24,7 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAILED ($format): $*"; [ -f "$work/last.log" ] && tail -20 "$work/last.log"; exit 1; }
 
 export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
 export LADSPA_PATH="$work/none" VST_PATH="$work/none" LXVST_PATH="$work/none"
 if [ "$format" = lv2 ]; then
