@@ -20,7 +20,8 @@ for tool in ardour7-lua ardour7-export; do
 done
 
 work="$(mktemp -d)"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+# KEEP=1 leaves the sessions and bounces in place for a look afterwards.
+trap '[ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 fail() { echo "FAILED ($format): $*"; [ -f "$work/last.log" ] && tail -20 "$work/last.log"; exit 1; }
 
 export HOME="$work/home"
