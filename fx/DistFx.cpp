@@ -93,34 +93,25 @@ namespace
         }
     }
 
-    /** Shapes each channel's run, then filters both channels in one loop: each sample's filter
-        step waits on the one before, and two independent chains side by side hide each other's
-        latency. The step is written as keep · state + gain · shaped, the same low-pass as
-        state + (y − state) · coeff with one operation fewer on the chain. */
-    template <int count, typename Shape>
-    void shapeAndFilter (float* const* x, int numSamples, Shape shape, float drive, float outScale, float coeff, float* states) noexcept
+    /** Shapes each channel's run, then sends both through the tone filter. */
+    template <typename Shape>
+    void shapeAndFilter (float* const* x, int numChannels, int numSamples, Shape shape, float drive, OnePoleRun& tone) noexcept
     {
-        const float keep = 1.0f - coeff, gain = outScale * coeff;
-        float state[2] = { states[0], states[count - 1] };
+        const int count = std::min (numChannels, OnePoleRun::maxChannels);
         for (int start = 0; start < numSamples; start += chunk)
         {
             const int n = std::min (chunk, numSamples - start);
-            float u[count][chunk];
+            float u[OnePoleRun::maxChannels][chunk];
+            const float* shaped[OnePoleRun::maxChannels] = { u[0], u[1] };
+            float* out[OnePoleRun::maxChannels] = { x[0] + start, count > 1 ? x[1] + start : nullptr };
             for (int k = 0; k < count; ++k)
             {
                 for (int i = 0; i < n; ++i)
                     u[k][i] = x[k][start + i] * drive;
                 shape (u[k], n);
             }
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < count; ++k)
-                {
-                    state[k] = keep * state[k] + gain * u[k][i];
-                    x[k][start + i] = state[k];
-                }
+            tone.process (shaped, out, count, n);
         }
-        for (int k = 0; k < count; ++k)
-            states[k] = state[k];
     }
 }
 
@@ -134,7 +125,7 @@ void DistFx::prepare (double newSampleRate, int, int)
 
 void DistFx::reset()
 {
-    std::fill (std::begin (toneState), std::end (toneState), 0.0f);
+    tone.reset();
 }
 
 void DistFx::setParams (const float* p)
@@ -152,7 +143,8 @@ void DistFx::setParams (const float* p)
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
-    toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
+    const float toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
+    tone.setCoefficients (1.0f - toneCoeff, outScale * toneCoeff);
 }
 
 void DistFx::process (float* const* channels, int numChannels, int numSamples)
@@ -160,12 +152,7 @@ void DistFx::process (float* const* channels, int numChannels, int numSamples)
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    withCurve (curve, [&] (auto shape) {
-        if (numChannels == 1)
-            shapeAndFilter<1> (channels, numSamples, shape, drive, outScale, toneCoeff, toneState);
-        else
-            shapeAndFilter<2> (channels, numSamples, shape, drive, outScale, toneCoeff, toneState);
-    });
+    withCurve (curve, [&] (auto shape) { shapeAndFilter (channels, numChannels, numSamples, shape, drive, tone); });
 }
 
 } // namespace pm

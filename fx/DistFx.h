@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/OnePoleRun.h"
 
 namespace pm
 {
@@ -20,8 +21,7 @@ private:
     double sampleRate = 44100.0;
     float drive = 8.0f;
     float outScale = 1.0f;
-    float toneCoeff = 0.5f;
-    float toneState[2] {};
+    OnePoleRun tone;
     int curve = 0;
 };
 

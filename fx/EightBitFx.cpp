@@ -52,7 +52,7 @@ void EightBitFx::reset()
 {
     holdPhase = 0.0f;
     std::fill (std::begin (held), std::end (held), 0.0f);
-    std::fill (std::begin (lpState), std::end (lpState), 0.0f);
+    smoothing.reset();
 }
 
 void EightBitFx::setParams (const float* p)
@@ -68,7 +68,8 @@ void EightBitFx::setParams (const float* p)
     drive = juce::jlimit (-maxFinite, maxFinite, drives.map (p2));
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
-    lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
+    const float lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
+    smoothing.setCoefficients (1.0f - lpCoeff, lpCoeff);
 }
 
 void EightBitFx::process (float* const* channels, int numChannels, int numSamples)
@@ -82,13 +83,13 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
     // A drive of zero is the shaper's limit: the straight line at half the slope.
     const bool straight = n == 0.0f;
     const float peakOverN = straight ? shapedPeak : shapedPeak / n;
-    const float period = holdPeriod, d = drive, share = mix, steps = scale, coeff = lpCoeff, keep = 1.0f - coeff;
+    const float period = holdPeriod, d = drive, share = mix, steps = scale;
     float phase = holdPhase;
-    float h[2] = { held[0], held[1] }, y[2] = { lpState[0], lpState[1] };
+    float h[2] = { held[0], held[1] };
 
     // A run at a time: first where new values are taken (the countdown does not depend on the
     // audio), then those values for each channel in one vector pass, then the low-pass over the
-    // held values with nothing but its own step on the chain.
+    // held values.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int len = std::min (chunk, numSamples - start);
@@ -136,27 +137,13 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
             }
         }
 
-        // Both channels in one loop: two independent chains side by side hide each other's
-        // latency.
-        if (count == 2)
-            for (int i = 0; i < len; ++i)
-            {
-                y[0] = keep * y[0] + coeff * hv[0][i];
-                y[1] = keep * y[1] + coeff * hv[1][i];
-                channels[0][start + i] = y[0];
-                channels[1][start + i] = y[1];
-            }
-        else if (count == 1)
-            for (int i = 0; i < len; ++i)
-                channels[0][start + i] = y[0] = keep * y[0] + coeff * hv[0][i];
+        const float* heldRun[2] = { hv[0], hv[1] };
+        float* out[2] = { channels[0] + start, count > 1 ? channels[1] + start : nullptr };
+        smoothing.process (heldRun, out, count, len);
     }
 
     holdPhase = phase;
-    for (int k = 0; k < count; ++k)
-    {
-        held[k] = h[k];
-        lpState[k] = y[k];
-    }
+    std::copy (h, h + count, held);
 }
 
 } // namespace pm

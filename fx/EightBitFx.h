@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/OnePoleRun.h"
 
 namespace pm
 {
@@ -21,9 +22,8 @@ private:
     float scale = 16.0f;
     float drive = 8.0f;
     float mix = 0.8f;
-    float lpCoeff = 0.5f;
     float held[2] {};
-    float lpState[2] {};
+    OnePoleRun smoothing;
     float holdPeriod = 4.0f;
     float holdPhase = 0.0f;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+namespace pm
+{
+
+/** A one-pole low-pass, y[n] = keep · y[n−1] + gain · x[n], over runs of up to two channels.
+
+    Step by step, every output waits on the one before it: a multiply and an add of latency per
+    sample, however fast the rest of the loop is. Here each output is found from the one four
+    samples back instead,
+
+        y[n] = keep⁴ · y[n−4] + (gain · x[n] + gain · keep · x[n−1] + gain · keep² · x[n−2] + gain · keep³ · x[n−3]),
+
+    the same filter, whose four interleaved chains run side by side in one vector while the sums
+    of inputs stay off the chains. Every output is the same expression of the samples before it,
+    wherever a block begins, so no block split changes the output. After a change of
+    coefficients the three outputs whose sums would reach back over the change take the single
+    step from the last output, and the four-back form resumes from there. */
+class OnePoleRun
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    void setCoefficients (float keep, float gain) noexcept;
+    void reset() noexcept;
+
+    /** Filters `numSamples` samples of each of `numChannels` channels (at most two) from in[k] into
+        out[k], which may be the same. */
+    void process (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept;
+
+private:
+    static constexpr int order = 4;
+
+    float keep = 0.0f, gain = 0.0f;
+    float keepToOrder = 0.0f;   // keep⁴
+    float taps[order] {};       // gain · keep^j
+    float outputs[maxChannels][order] {};     // the last four, oldest first
+    float inputs[maxChannels][order - 1] {};  // the last three, oldest first
+    int singleSteps = 0;
+};
+
+} // namespace pm
