@@ -16,6 +16,9 @@ namespace
 
     /** In samples, at a setting of 1. */
     constexpr int longestHold = 10;
+
+    /** Samples worked out at a time. */
+    constexpr int chunk = 256;
 }
 
 CrushFx::~CrushFx() = default;
@@ -41,37 +44,60 @@ void CrushFx::setParams (const float* p)
 
 void CrushFx::process (float* const* channels, int numChannels, int numSamples)
 {
+    if (numSamples < 1)
+        return;
+
     const int count = std::min (numChannels, 2);
 
     // One counter for both channels, advanced also without channels, so holds stay in step with
-    // time and span block boundaries. The block is walked hold by hold: a new value where the
-    // counter is 0, then that value until it comes round again.
-    for (int i = 0; i < numSamples;)
+    // time and span block boundaries: a new value where the counter is 0. A new value on every
+    // sample is the block quantised as it is.
+    if (counter == 0 && holdLength == 1)
     {
-        if (counter == 0 && holdLength == 1)
-        {
-            // A new value on every sample for the rest of the block.
-            for (int k = 0; k < count; ++k)
-            {
-                quantiseBlock (channels[k] + i, numSamples - i, scale);
-                held[k] = channels[k][numSamples - 1];
-            }
-            return;
-        }
-
-        if (counter == 0)
-            for (int k = 0; k < count; ++k)
-                held[k] = quantise (channels[k][i], scale);
-
-        // A hold shortened below the counter ends on the next sample.
-        const int toNext = std::max (1, holdLength - counter);
-        const int run = std::min (toNext, numSamples - i);
         for (int k = 0; k < count; ++k)
-            std::fill_n (channels[k] + i, run, held[k]);
-
-        counter = run == toNext ? 0 : counter + run;
-        i += run;
+        {
+            quantiseBlock (channels[k], numSamples, scale);
+            if (numSamples > 0)
+                held[k] = channels[k][numSamples - 1];
+        }
+        return;
     }
+
+    // Otherwise a run at a time: first where new values are taken (every holdLength samples from
+    // the next one; this does not depend on the audio), then per channel those values in one
+    // vector pass and each held over its samples. A hold shortened below the counter ends on the
+    // next sample.
+    const int length = holdLength;
+    int untilNext = counter == 0 ? 0 : std::max (1, length - counter);
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        int at[chunk + 1];
+        int renewals = 0;
+        for (int i = untilNext; i < n; i += length)
+        {
+            at[renewals++] = i;
+            if (length >= n - i)
+                break;
+        }
+        at[renewals] = n;
+        untilNext = renewals > 0 ? length - (n - at[renewals - 1]) : untilNext - n;
+
+        for (int k = 0; k < count; ++k)
+        {
+            float* x = channels[k] + start;
+            float values[chunk];
+            for (int m = 0; m < renewals; ++m)
+                values[m] = x[at[m]];
+            quantiseBlock (values, renewals, scale);
+            std::fill (x, x + (renewals > 0 ? at[0] : n), held[k]);
+            for (int m = 0; m < renewals; ++m)
+                std::fill (x + at[m], x + at[m + 1], values[m]);
+            if (renewals > 0)
+                held[k] = values[renewals - 1];
+        }
+    }
+    counter = untilNext == 0 ? 0 : length - untilNext;
 }
 
 } // namespace pm
