@@ -60,7 +60,7 @@ void DelayFx::reset()
 {
     for (auto& line : lines)
         line.clear();
-    tapeState = {};
+    tapeFilter.reset();
     wowPhase = 0.0;
 }
 
@@ -74,6 +74,7 @@ void DelayFx::setParams (const float* p)
         feedback = limitFeedback (tapeFeedbacks.map (p1));
         // A low-pass coefficient outside 0..1 would make the loop's filter unstable.
         tone = juce::jlimit (0.0f, 1.0f, tapeTones.map (p2));
+        tapeFilter.setCoefficients (1.0f - tone, tone);
         pingPong = false;
     }
     else
@@ -124,7 +125,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     const double wowDepth = wowDepthSeconds * sampleRate;
     const int length = (int) lines[0].samples.size();
     const float longest = (float) length - 2.0f;
-    const float gain = feedback, coeff = tone, keep = 1.0f - tone;
+    const float gain = feedback;
 
     // Written so that a NaN time (no time at all) reads as the shortest one. Without wow the
     // time holds for the whole block.
@@ -134,15 +135,12 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     // The lines have one length and are normally written in step, so that they share their
     // taps; only a change of channel count between blocks can set them apart.
     float* line[2] = { lines[0].samples.data(), lines[1].samples.data() };
-    float state[2] = { tapeState[0], tapeState[1] };
     int w[2] = { lines[0].writeIndex, lines[1].writeIndex };
     const bool inStep = count < 2 || w[0] == w[1];
     const auto advance = [length] (int index) { return index + 1 < length ? index + 1 : 0; };
 
-    // The tape's loop: its low-pass as keep · state + coeff · input (the same filter as
-    // state + (input − state) · coeff with one operation fewer on the chain), then the
-    // saturation, always through the vector tanh so that a sample's value does not depend on
-    // which of the two paths below it takes.
+    // The tape's loop: its low-pass (tapeFilter), then the saturation, always through the vector
+    // tanh so that a sample's value does not depend on which of the two paths below it takes.
     const auto saturate = [] (float* v, int n) noexcept { vec::tanh (v, v, n); };
 
     // One sample, read before write.
@@ -152,16 +150,21 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
         for (int k = 0; k < count; ++k)
             out[k] = DelayLine::readAt (line[k], inStep ? tap : DelayLine::tapAt (w[k], length, delay));
 
+        float s[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };
+        if constexpr (tape)
+        {
+            const float* in[2] = { &s[0], &s[1] };
+            float* filtered[2] = { &s[0], &s[1] };
+            tapeFilter.process (in, filtered, count, 1);
+            for (int k = 0; k < count; ++k)
+            {
+                s[k] *= tapeDrive;
+                saturate (&s[k], 1);
+            }
+        }
         for (int k = 0; k < count; ++k)
         {
-            float s = out[crossed ? 1 - k : k];
-            if constexpr (tape)
-            {
-                state[k] = keep * state[k] + coeff * s;
-                s = tapeDrive * state[k];
-                saturate (&s, 1);
-            }
-            line[k][w[k]] = s * gain + x[k][i];
+            line[k][w[k]] = s[k] * gain + x[k][i];
             x[k][i] = out[k];
             w[k] = advance (w[k]);
         }
@@ -207,12 +210,12 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                         out[k][i] = DelayLine::readAt (line[k], { index[i], next[i], frac[i] });
                 }
 
-                for (int i = 0; i < n; ++i)
-                    for (int k = 0; k < count; ++k)
-                    {
-                        state[k] = keep * state[k] + coeff * out[crossed ? 1 - k : k][i];
-                        fed[k][i] = tapeDrive * state[k];
-                    }
+                const float* looped[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };
+                float* filtered[2] = { fed[0], fed[1] };
+                tapeFilter.process (looped, filtered, count, n);
+                for (int k = 0; k < count; ++k)
+                    for (int i = 0; i < n; ++i)
+                        fed[k][i] *= tapeDrive;
 
                 for (int k = 0; k < count; ++k)
                 {
@@ -232,10 +235,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
         }
 
     for (int k = 0; k < count; ++k)
-    {
         lines[(size_t) k].writeIndex = w[k];
-        tapeState[(size_t) k] = state[k];
-    }
 }
 
 } // namespace pm

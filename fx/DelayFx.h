@@ -2,6 +2,7 @@
 
 #include "engine/Fx.h"
 #include "fx/DelayLine.h"
+#include "fx/OnePoleRun.h"
 
 #include <array>
 
@@ -34,7 +35,7 @@ private:
     float delayTime = 0.3f;
     float feedback = 0.4f;
     float tone = 1.0f;
-    std::array<float, 2> tapeState {};
+    OnePoleRun tapeFilter;
     bool pingPong = false;
     double wowPhase = 0.0;
 };
