@@ -58,6 +58,50 @@ namespace
         return peak;
     }
 
+    /** Writes the scope's mono feed of a run (`second` is `first` for mono, which is copied as it
+        is) and returns the largest magnitude of both channels, NaN left out as in peakOf(): the
+        feed and the limit's test in one read of the run. */
+    template <bool mono>
+    float feedAndPeakOf (const float* first, const float* second, float* dest, int numSamples) noexcept
+    {
+        int j = 0;
+        float peak = 0.0f;
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), half = _mm_set1_ps (0.5f);
+        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps();
+        for (; j + 4 <= numSamples; j += 4)
+        {
+            const __m128 a = _mm_loadu_ps (first + j);
+            m = _mm_max_ps (_mm_and_ps (a, magnitude), m);   // a NaN lane keeps the maximum so far
+            if constexpr (mono)
+                _mm_storeu_ps (dest + j, a);
+            else
+            {
+                const __m128 b = _mm_loadu_ps (second + j);
+                m2 = _mm_max_ps (_mm_and_ps (b, magnitude), m2);
+                _mm_storeu_ps (dest + j, _mm_mul_ps (_mm_add_ps (a, b), half));
+            }
+        }
+        m = _mm_max_ps (m, m2);
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, m);
+        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+        for (; j < numSamples; ++j)
+        {
+            peak = std::abs (first[j]) > peak ? std::abs (first[j]) : peak;
+            peak = std::abs (second[j]) > peak ? std::abs (second[j]) : peak;
+            dest[j] = mono ? first[j] : (first[j] + second[j]) * 0.5f;
+        }
+        return peak;
+    }
+
+    float feedAndPeak (const float* first, const float* second, float* dest, int numSamples) noexcept
+    {
+        return first == second ? feedAndPeakOf<true> (first, second, dest, numSamples)
+                               : feedAndPeakOf<false> (first, second, dest, numSamples);
+    }
+
     /** The limit over a run of samples, only when one of them needs it: most audio never reaches
         the knee, and a read-only pass the compiler vectorises is cheaper than the limit's test
         on every sample. */
@@ -216,11 +260,31 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
     }
 }
 
-void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples) noexcept
+void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept
 {
     mixSmoothed.skip (numSamples);
+
+    // The scope's feed and the limit's test in one read of the block, as most blocks never reach
+    // the knee. Where the limit changes the block, the feed is written again over the same part
+    // of the FIFO, so that the scope shows the limited audio. The limit leaves every sample up to
+    // the knee as it is, so one test for both channels does what one per channel would.
+    const float* first = out[0];
+    const float* second = out[numChannels - 1];
+    const auto scope = scopeFifo.write (numSamples);
+    float* const dest = scopeBuffer.data();
+    const int fed = scope.blockSize1 + scope.blockSize2;
+    float peak = std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
+                           feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    // A full FIFO (no editor draining it) takes fewer samples than the block has.
+    if (fed < numSamples)
+        peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
+    if (! (peak > limitKnee))
+        return;
+
     for (int c = 0; c < numChannels; ++c)
-        limitWhereNeeded (out[c], numSamples, peakOf (out[c], numSamples) > limitKnee ? 1 : 0);
+        limitWhereNeeded (out[c], numSamples, 1);
+    feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1);
+    feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -278,10 +342,12 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
+        {
             mixAndLimit (chain, total == 1 ? 1 : 2, n);
+            pushToScope (first, second, n);
+        }
         else
-            limitOnly (chain, total == 1 ? 1 : 2, n);
-        pushToScope (first, second, n);
+            limitOnlyAndFeedScope (chain, total == 1 ? 1 : 2, n);
     }
 }
 

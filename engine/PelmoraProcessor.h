@@ -102,7 +102,7 @@ private:
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
-    void limitOnly (float* const* out, int numChannels, int numSamples) noexcept;
+    void limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept;
     void pushToScope (const float* first, const float* second, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)

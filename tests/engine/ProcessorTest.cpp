@@ -209,6 +209,29 @@ TEST (Processor, ScopeFillsTo8191AndDropsTheRest)
     EXPECT_FLOAT_EQ (buffer.getSample (0, 9999), 0.2f);   // audio unaffected by the full scope
 }
 
+TEST (Processor, TheLimitSeesEverySampleAndTheScopeShowsTheLimitedAudio)
+{
+    // One loud sample on one channel: where the scope's FIFO still has room, and past where a
+    // full one stops taking samples.
+    const float limited = 0.9f + 0.1f * std::tanh (11.0f);
+    for (int loudAt : { 30, 9999 })
+    {
+        Host host;
+        host.clearChain();
+        host.prepare();
+        host.processor().scopeFifo.reset();
+        auto buffer = pmtest::makeBuffer (2, 10000, [loudAt] (int c, int i) { return c == 1 && i == loudAt ? 2.0f : 0.2f; });
+        host.process (buffer);
+
+        EXPECT_FLOAT_EQ (buffer.getSample (1, loudAt), limited) << loudAt;
+        EXPECT_FLOAT_EQ (buffer.getSample (0, loudAt), 0.2f) << loudAt;
+        if (loudAt < 8191)
+        {
+            EXPECT_FLOAT_EQ (host.processor().scopeBuffer[(size_t) loudAt], (0.2f + limited) * 0.5f);
+        }
+    }
+}
+
 TEST (Processor, ToggleParamFlipsKnownSwitchesOnly)
 {
     Host host;
