@@ -189,16 +189,41 @@ void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     appliedStateLoads = stateLoads.load();
 }
 
-double PelmoraProcessor::hostTempo() const
+double PelmoraProcessor::hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const
 {
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm())
-                // A host may report nonsense; effects only ever see a finite, positive tempo.
-                if (std::isfinite (*bpm) && *bpm > 0.0)
-                    return *bpm;
+    if (position)
+        if (const auto bpm = position->getBpm())
+            // A host may report nonsense; effects only ever see a finite, positive tempo.
+            if (std::isfinite (*bpm) && *bpm > 0.0)
+                return *bpm;
 
     return 120.0;
+}
+
+void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept
+{
+    // A block without a position (JUCE's LV2 plug-ins get one only in the cycles the host sends
+    // it) leaves the transport as it was last reported, so a missing one is no new start.
+    if (! position)
+        return;
+
+    const bool started = position->getIsPlaying() && ! transportPlaying;
+    transportPlaying = position->getIsPlaying();
+
+    // An offline render (an export) must not depend on how long the host ran the plug-in on
+    // silence before its timeline began: Ardour's LV2 export was measured to stop a block
+    // longer before the start now and then, which left the LFOs, carriers and segment clocks
+    // at another phase when the audio came. Its effects start afresh with the transport, at
+    // their levels rather than somewhere along a ramp.
+    if (! started || ! isNonRealtime())
+        return;
+
+    mixSmoothed.setCurrentAndTargetValue (targetMix());
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        slots[i].restart();
+        slots[i].jumpAmountTo (slotAmount (i));
+    }
 }
 
 void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
@@ -300,7 +325,11 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
 
     const int slotChannels = juce::jmin (total, 2);
-    const double bpm = hostTempo();
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+    const double bpm = hostTempo (position);
+    restartOnOfflineStart (position);
 
     // A loaded state sounds the same whatever the instance was set to before: its levels apply
     // at once instead of ramping from the earlier ones.

@@ -93,12 +93,14 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     std::atomic<int> stateLoads { 0 };   // counts applied state documents
     int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
+    bool transportPlaying = false;       // audio thread: as the host last reported it
     int blockSize = 512;
     juce::Random rng;
 
     void sanitiseParameterValues (juce::ValueTree& tree);
     void loadSlots (const juce::ValueTree& slotsTree);
-    double hostTempo() const;
+    double hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const;
+    void restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;

@@ -54,6 +54,14 @@ void Slot::publishFresh (int newType, float p0, float p1, float p2) noexcept
     version.fetch_add (1);
 }
 
+void Slot::restart() noexcept
+{
+    applyPublished();
+    fadeRemaining = 0;
+    if (isEffectType (activeType))
+        fx[(size_t) activeType]->reset();
+}
+
 void Slot::jumpAmountTo (float amount) noexcept
 {
     amountSmoothed.setCurrentAndTargetValue (amount);

@@ -39,6 +39,10 @@ public:
         unchanged. */
     void publishFresh (int newType, float p0, float p1, float p2) noexcept;
 
+    /** Starts the current effect afresh at its settings, without a fade from what played
+        before; audio thread only. */
+    void restart() noexcept;
+
     /** Sets the amount at once instead of ramping to it; audio thread only. */
     void jumpAmountTo (float amount) noexcept;
 

@@ -1,5 +1,6 @@
 #include "tests/support/Host.h"
 #include "tests/support/ProbeFx.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,75 @@ TEST (Processor, PrepareUsesAtLeast512AndTheOutputChannelCount)
         EXPECT_EQ (probe->maxBlockSize, c.expectedBlock);
         EXPECT_EQ (probe->numChannels, c.channels);
         EXPECT_EQ (probe->sampleRate, 96000.0);
+    }
+}
+
+/** A transport that a test starts; while stopped it reports a position only if told to, as
+    JUCE's LV2 plug-ins get one only in the cycles the host sends it. */
+struct Transport final : juce::AudioPlayHead
+{
+    bool playing = false, reportsWhileStopped = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! playing && ! reportsWhileStopped)
+            return {};
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
+{
+    // Ardour's LV2 export was seen to run the plug-in on silence a block longer now and then
+    // before the timeline began. Effects with clocks of their own (tremolo, ring modulator,
+    // reverse delay, pitch shifter) must start the render at the same phase anyway, also when
+    // the stopped blocks come without a position.
+    struct Case { int silentSamples, firstBlock; bool reportsWhileStopped; };
+    const Case cases[] = { { 768, 256, true }, { 1776, 272, true }, { 7000, 512, false }, { 0, 100, false } };
+    const int types[] = { (int) pm::FxType::tremolo, (int) pm::FxType::ringModulator,
+                          (int) pm::FxType::reverseDelay, (int) pm::FxType::pitchShifter };
+    constexpr int blockSize = 1024, renderLength = 48000;
+
+    std::vector<float> first;
+    for (const auto& c : cases)
+    {
+        Host host (2, 7);
+        Transport transport;
+        transport.reportsWhileStopped = c.reportsWhileStopped;
+        host.processor().setPlayHead (&transport);
+        host.processor().setNonRealtime (true);
+        for (int i = 0; i < pm::numSlots; ++i)
+            host.setSlot (i, types[i], 0.3f, 0.6f, 0.4f);
+        host.prepare (48000.0, blockSize);
+
+        for (int done = 0; done < c.silentSamples;)
+        {
+            juce::AudioBuffer<float> silence (2, juce::jmin (blockSize, c.silentSamples - done));
+            silence.clear();
+            host.process (silence);
+            done += silence.getNumSamples();
+        }
+
+        transport.playing = true;
+        juce::AudioBuffer<float> render (2, renderLength);
+        pmtest::fillSine (render, 330.0, 48000.0, 0.5f);
+        for (int start = 0, n = c.firstBlock; start < renderLength; start += n, n = blockSize)
+        {
+            n = juce::jmin (n, renderLength - start);
+            juce::AudioBuffer<float> block (render.getArrayOfWritePointers(), 2, start, n);
+            host.process (block);
+        }
+
+        const auto* left = render.getReadPointer (0);
+        if (first.empty())
+        {
+            first.assign (left, left + renderLength);
+            continue;
+        }
+        for (int i = 0; i < renderLength; ++i)
+            ASSERT_EQ (left[i], first[(size_t) i]) << c.silentSamples << " silent samples before, sample " << i;
     }
 }
 
