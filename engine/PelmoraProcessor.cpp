@@ -189,15 +189,20 @@ void PelmoraProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     appliedStateLoads = stateLoads.load();
 }
 
-double PelmoraProcessor::hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const
+double PelmoraProcessor::hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept
 {
-    if (position)
-        if (const auto bpm = position->getBpm())
-            // A host may report nonsense; effects only ever see a finite, positive tempo.
-            if (std::isfinite (*bpm) && *bpm > 0.0)
-                return *bpm;
+    // JUCE's LV2 plug-ins get a position only in the cycles the host sends one: a block without
+    // one keeps the tempo last reported, so tempo-synced effects do not jump to the default and
+    // back between cycles.
+    if (! position)
+        return reportedTempo;
 
-    return 120.0;
+    reportedTempo = pm::defaultBpm;
+    if (const auto bpm = position->getBpm())
+        // A host may report nonsense; effects only ever see a finite, positive tempo.
+        if (std::isfinite (*bpm) && *bpm > 0.0)
+            reportedTempo = *bpm;
+    return reportedTempo;
 }
 
 void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept

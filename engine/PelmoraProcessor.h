@@ -2,6 +2,7 @@
 
 #include "engine/Parameters.h"
 #include "engine/Slot.h"
+#include "engine/Tempo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -94,12 +95,13 @@ private:
     std::atomic<int> stateLoads { 0 };   // counts applied state documents
     int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
     bool transportPlaying = false;       // audio thread: as the host last reported it
+    double reportedTempo = pm::defaultBpm; // audio thread: the tempo as the host last reported it
     int blockSize = 512;
     juce::Random rng;
 
     void sanitiseParameterValues (juce::ValueTree& tree);
     void loadSlots (const juce::ValueTree& slotsTree);
-    double hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const;
+    double hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
     void restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
-#include "fx/Tempo.h"
+#include "engine/Tempo.h"
 
 #include <juce_core/juce_core.h>
 

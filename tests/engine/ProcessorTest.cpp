@@ -148,6 +148,36 @@ TEST_F (ProbeChain, TempoComesFromThePlayHeadOrDefaultsTo120)
     }
 }
 
+TEST_F (ProbeChain, ABlockWithoutAPositionKeepsTheTempoLastReported)
+{
+    // JUCE's LV2 plug-ins get a position only in the cycles the host sends one.
+    struct SometimesSilent final : juce::AudioPlayHead
+    {
+        bool reports = true;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! reports)
+                return {};
+            PositionInfo info;
+            info.setBpm (90.0);
+            return info;
+        }
+    } head;
+
+    auto& host = *hostPtr;
+    host.processor().setPlayHead (&head);
+    for (bool reports : { true, false, true })
+    {
+        head.reports = reports;
+        probe->tempos.clear();
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        host.process (buffer);
+        EXPECT_EQ (probe->tempos, (std::vector<double> { 90.0 })) << (reports ? "reported" : "not reported");
+    }
+    host.processor().setPlayHead (nullptr);
+}
+
 TEST_F (ProbeChain, MonoRunsTheSlotsOnOneChannelAndFeedsTheScopeUnchanged)
 {
     install (1, 0.5f);
