@@ -28,6 +28,15 @@ namespace
         but testing for it costs less than telling it apart). */
     int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
 
+#if defined(__SSE2__)
+    float largestLane (__m128 m) noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, m);
+        return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    }
+#endif
+
     /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
         the cheapest read-only test of whether the limit has anything to do. */
     float peakOf (const float* y, int numSamples) noexcept
@@ -48,10 +57,7 @@ namespace
         }
         for (; j + 4 <= numSamples; j += 4)
             m = peakIn (y + j, m);
-        m = _mm_max_ps (m, m2);
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, m);
-        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        peak = largestLane (_mm_max_ps (m, m2));
 #endif
         for (; j < numSamples; ++j)
             peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
@@ -82,10 +88,7 @@ namespace
                 _mm_storeu_ps (dest + j, _mm_mul_ps (_mm_add_ps (a, b), half));
             }
         }
-        m = _mm_max_ps (m, m2);
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, m);
-        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        peak = largestLane (_mm_max_ps (m, m2));
 #endif
         for (; j < numSamples; ++j)
         {
