@@ -66,9 +66,9 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
             const float x = in[k][done];
             const float y = keep * outputs[k][order - 1] + gain * x;
             std::copy (outputs[k] + 1, outputs[k] + order, outputs[k]);
-            std::copy (inputs[k] + 1, inputs[k] + order - 1, inputs[k]);
+            std::copy (inputs[k] + 1, inputs[k] + remembered, inputs[k]);
             outputs[k][order - 1] = y;
-            inputs[k][order - 2] = x;
+            inputs[k][remembered - 1] = x;
             out[k][done] = y;
         }
 
@@ -81,13 +81,13 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
         float y[maxChannels][order + chunk];
         for (int k = 0; k < count; ++k)
         {
-            float x[order - 1 + chunk];
-            std::copy (inputs[k], inputs[k] + order - 1, x);
-            std::copy (in[k] + done, in[k] + done + n, x + order - 1);
+            float x[remembered + chunk];
+            std::copy (inputs[k], inputs[k] + remembered, x);
+            std::copy (in[k] + done, in[k] + done + n, x + remembered);
             std::copy (outputs[k], outputs[k] + order, y[k]);
             for (int i = 0; i < n; ++i)
                 y[k][order + i] = t0 * x[i + 3] + t1 * x[i + 2] + t2 * x[i + 1] + t3 * x[i];
-            std::copy (x + n, x + n + order - 1, inputs[k]);
+            std::copy (x + n, x + n + remembered, inputs[k]);
         }
 
         // Four outputs at a time with the last four held in a register (through memory, each

@@ -30,12 +30,13 @@ public:
 
 private:
     static constexpr int order = 4;
+    static constexpr int remembered = order - 1;   // inputs kept from one run to the next
 
     float keep = 0.0f, gain = 0.0f;
     float keepToOrder = 0.0f;   // keep⁴
     float taps[order] {};       // gain · keep^j
     float outputs[maxChannels][order] {};     // the last four, oldest first
-    float inputs[maxChannels][order - 1] {};  // the last three, oldest first
+    float inputs[maxChannels][remembered] {};  // the last three, oldest first
     int singleSteps = 0;
 };
 
