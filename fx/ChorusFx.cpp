@@ -79,4 +79,13 @@ void ChorusFx::process (float* const* channels, int numChannels, int numSamples)
     }
 }
 
+NamedSettings ChorusFx::describe (const float* p, bool mode)
+{
+    const auto& flavour = mode ? flangerFlavour : chorusFlavour;
+    return { { "rate", flavour.ratesHz.mapPrecisely (p[0]), SettingUnit::hertz },
+             { "depth", flavour.depths.mapPrecisely (p[1]), SettingUnit::share },
+             { "delay", flavour.centresMs.mapPrecisely (p[2]), SettingUnit::milliseconds },
+             { "feedback", mode ? flangerFeedbacks.mapPrecisely (p[2]) : SettingRange { 0.0f, chorusMaxFeedback }.mapPrecisely (p[2]), SettingUnit::share } };
+}
+
 } // namespace pm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/NamedSetting.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -16,6 +17,8 @@ public:
     ~ChorusFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
+    /** What the settings p0..p2 come to in this class in the variant `mode`. */
+    static NamedSettings describe (const float* p, bool mode);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
 

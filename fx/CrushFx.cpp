@@ -17,6 +17,13 @@ namespace
     /** In samples, at a setting of 1. */
     constexpr int longestHold = 10;
 
+    /** Lengths of one or less all mean a new value on every sample; the top leaves room for the
+        counter's increment. */
+    int holdLengthAt (float p) noexcept
+    {
+        return 1 + clampToInt ((float) (longestHold - 1) * p, 0, std::numeric_limits<int>::max() - 1);
+    }
+
     /** Samples worked out at a time. */
     constexpr int chunk = 256;
 }
@@ -37,9 +44,7 @@ void CrushFx::setParams (const float* p)
 
     scale = quantiserScale (bitDepths.map (p0));
 
-    // Lengths of one or less all mean a new value on every sample; the top leaves room for the
-    // counter's increment.
-    holdLength = 1 + clampToInt ((float) (longestHold - 1) * p1, 0, std::numeric_limits<int>::max() - 1);
+    holdLength = holdLengthAt (p1);
 }
 
 void CrushFx::process (float* const* channels, int numChannels, int numSamples)
@@ -98,6 +103,12 @@ void CrushFx::process (float* const* channels, int numChannels, int numSamples)
         }
     }
     counter = untilNext == 0 ? 0 : length - untilNext;
+}
+
+NamedSettings CrushFx::describe (const float* p)
+{
+    return { { "bits", bitDepths.mapPrecisely (p[0]), SettingUnit::bits },
+             { "hold", (double) holdLengthAt (p[1]), SettingUnit::samples } };
 }
 
 } // namespace pm

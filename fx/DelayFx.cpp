@@ -238,4 +238,16 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
         lines[(size_t) k].writeIndex = w[k];
 }
 
+NamedSettings DelayFx::describe (const float* p, bool mode)
+{
+    if (mode)
+        return { { "time", tapeTimesSeconds.mapPrecisely (p[0]), SettingUnit::seconds },
+                 { "feedback", tapeFeedbacks.mapPrecisely (p[1]), SettingUnit::share },
+                 { "tone", tapeTones.mapPrecisely (p[2]), SettingUnit::share } };
+
+    return { { "time", digitalTimesSeconds.mapPrecisely (p[0]), SettingUnit::seconds },
+             { "feedback", digitalFeedbacks.mapPrecisely (p[1]), SettingUnit::share },
+             { "ping-pong", p[2] > middleSetting ? 1.0 : 0.0, SettingUnit::onOff } };
+}
+
 } // namespace pm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/NamedSetting.h"
 #include "fx/DelayLine.h"
 #include "fx/OnePoleRun.h"
 
@@ -21,6 +22,8 @@ public:
     ~DelayFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
+    /** What the settings p0..p2 come to in this class in the variant `mode`. */
+    static NamedSettings describe (const float* p, bool mode);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
 

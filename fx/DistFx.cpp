@@ -155,4 +155,11 @@ void DistFx::process (float* const* channels, int numChannels, int numSamples)
     withCurve (curve, [&] (auto shape) { shapeAndFilter (channels, numChannels, numSamples, shape, drive, tone); });
 }
 
+NamedSettings DistFx::describe (const float* p)
+{
+    return { { "drive", drivesDb.mapPrecisely (p[0]), SettingUnit::decibels },
+             { "curve", 0.0, SettingUnit::choice, p[1] < hardFrom ? "soft" : (p[1] < asymmetricFrom ? "hard" : "asymmetric") },
+             { "tone", (double) lowestToneHz * std::pow ((double) toneSweep, (double) p[2]), SettingUnit::hertz } };
+}
+
 } // namespace pm

@@ -34,26 +34,30 @@ namespace
         return std::make_unique<T> (args...);
     }
 
+    /** Class T's description of its settings in the variant `args`. */
+    template <typename T, auto... args>
+    NamedSettings describe (const float* p) { return T::describe (p, args...); }
+
     constexpr std::array<EffectType, numFxTypes> table { {
-        { FxType::eq,            { "EQ", tierN },               make<EqFx> },
-        { FxType::compressor,    { "Compressor", tierN },       make<CompFx> },
-        { FxType::tremolo,       { "Tremolo", tierR },          make<TremoloFx> },
-        { FxType::delay,         { "Delay", tierR },            make<DelayFx, false> },
-        { FxType::roomReverb,    { "Room Reverb", tierN },      make<ReverbFx, 0> },
-        { FxType::chorus,        { "Chorus", tierN },           make<ChorusFx, false> },
-        { FxType::phaser,        { "Phaser", tierR },           make<PhaserFx> },
-        { FxType::flanger,       { "Flanger", tierSR },         make<ChorusFx, true> },
-        { FxType::tapeDelay,     { "Tape Delay", tierSR },      make<DelayFx, true> },
-        { FxType::plateReverb,   { "Plate Reverb", tierR },     make<ReverbFx, 1> },
-        { FxType::distortion,    { "Distortion", tierSR },      make<DistFx> },
-        { FxType::bitcrusher,    { "Bitcrusher", tierSR },      make<CrushFx> },
-        { FxType::ringModulator, { "Ring Modulator", tierSSR }, make<RingModFx> },
-        { FxType::hallReverb,    { "Hall Reverb", tierSR },     make<ReverbFx, 2> },
-        { FxType::reverseDelay,  { "Reverse Delay", tierSSR },  make<ReverseFx> },
-        { FxType::pitchShifter,  { "Pitch Shifter", tierSSR },  make<PitchFx> },
-        { FxType::glitch,        { "Glitch", tierSSR },         make<GlitchFx> },
-        { FxType::loFi,          { "Lo-Fi", tierSR },           make<LoFiFx> },
-        { FxType::eightBit,      { "8-Bit", tierSSR },          make<EightBitFx> },
+        { FxType::eq,            { "EQ", tierN },               make<EqFx>,             describe<EqFx> },
+        { FxType::compressor,    { "Compressor", tierN },       make<CompFx>,           nullptr },
+        { FxType::tremolo,       { "Tremolo", tierR },          make<TremoloFx>,        describe<TremoloFx> },
+        { FxType::delay,         { "Delay", tierR },            make<DelayFx, false>,   describe<DelayFx, false> },
+        { FxType::roomReverb,    { "Room Reverb", tierN },      make<ReverbFx, 0>,      describe<ReverbFx, 0> },
+        { FxType::chorus,        { "Chorus", tierN },           make<ChorusFx, false>,  describe<ChorusFx, false> },
+        { FxType::phaser,        { "Phaser", tierR },           make<PhaserFx>,         describe<PhaserFx> },
+        { FxType::flanger,       { "Flanger", tierSR },         make<ChorusFx, true>,   describe<ChorusFx, true> },
+        { FxType::tapeDelay,     { "Tape Delay", tierSR },      make<DelayFx, true>,    describe<DelayFx, true> },
+        { FxType::plateReverb,   { "Plate Reverb", tierR },     make<ReverbFx, 1>,      describe<ReverbFx, 1> },
+        { FxType::distortion,    { "Distortion", tierSR },      make<DistFx>,           describe<DistFx> },
+        { FxType::bitcrusher,    { "Bitcrusher", tierSR },      make<CrushFx>,          describe<CrushFx> },
+        { FxType::ringModulator, { "Ring Modulator", tierSSR }, make<RingModFx>,        describe<RingModFx> },
+        { FxType::hallReverb,    { "Hall Reverb", tierSR },     make<ReverbFx, 2>,      describe<ReverbFx, 2> },
+        { FxType::reverseDelay,  { "Reverse Delay", tierSSR },  make<ReverseFx>,        describe<ReverseFx> },
+        { FxType::pitchShifter,  { "Pitch Shifter", tierSSR },  make<PitchFx>,          describe<PitchFx> },
+        { FxType::glitch,        { "Glitch", tierSSR },         make<GlitchFx>,         describe<GlitchFx> },
+        { FxType::loFi,          { "Lo-Fi", tierSR },           make<LoFiFx>,           describe<LoFiFx> },
+        { FxType::eightBit,      { "8-Bit", tierSSR },          make<EightBitFx>,       describe<EightBitFx> },
     } };
 
     static_assert ([] {
@@ -72,6 +76,13 @@ const FxInfo& info (int type) noexcept
 {
     const int t = std::clamp (type, 0, numFxTypes);
     return t == 0 ? emptySlot : table[(size_t) t - 1].info;
+}
+
+NamedSettings describeSettings (int type, const float* p)
+{
+    if (! isEffectType (type) || table[(size_t) type - 1].describe == nullptr)
+        return {};
+    return table[(size_t) type - 1].describe (p);
 }
 
 std::unique_ptr<Fx> createEffect (int type, NoiseSeed seed)

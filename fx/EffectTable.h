@@ -1,18 +1,21 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/NamedSetting.h"
 
 #include <array>
 
 namespace pm
 {
 
-/** One effect type: its catalogue entry and how to make the object that serves it. */
+/** One effect type: its catalogue entry, how to make the object that serves it and how its
+    settings read. */
 struct EffectType
 {
     FxType type;
     FxInfo info;
     std::unique_ptr<Fx> (*make) (NoiseSeed seed);
+    NamedSettings (*describe) (const float* p);   // none yet for the compressor
 };
 
 /** Every effect type, in type order from 1; the catalogue and the factory both read it. */

@@ -146,4 +146,11 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
     std::copy (h, h + count, held);
 }
 
+NamedSettings EightBitFx::describe (const float* p)
+{
+    return { { "bits", bitDepths.mapPrecisely (p[0]), SettingUnit::bits },
+             { "rate", (double) slowestHoldHz * std::exp2 ((double) p[1]), SettingUnit::hertz },
+             { "drive", drives.mapPrecisely (p[2]), SettingUnit::times } };
+}
+
 } // namespace pm

@@ -102,4 +102,16 @@ void EqFx::process (float* const* channels, int numChannels, int numSamples)
     }
 }
 
+NamedSettings EqFx::describe (const float* p)
+{
+    const bool lowShelf = p[0] < peakFrom, peak = ! lowShelf && p[0] < highShelfFrom;
+    const double f = lowShelf ? (double) lowShelfLowestHz * std::pow ((double) lowShelfSweep, (double) p[1])
+                  : peak     ? (double) peakLowestHz * std::pow ((double) peakSweep, (double) p[1])
+                             : (double) highShelfLowestHz * std::pow (2.0, (double) highShelfOctaves * p[1]);
+    const double magnitude = juce::jmin ((double) loudestDb, (double) gentlestDb + (double) dbPerSetting * std::abs ((double) p[2] - middleSetting));
+    return { { "shape", 0.0, SettingUnit::choice, lowShelf ? "low shelf" : (peak ? "peak" : "high shelf") },
+             { "frequency", f, SettingUnit::hertz },
+             { "gain", p[2] < middleSetting ? -magnitude : magnitude, SettingUnit::decibels } };
+}
+
 } // namespace pm

@@ -122,4 +122,11 @@ void GlitchFx::process (float* const* channels, int numChannels, int numSamples)
     }
 }
 
+NamedSettings GlitchFx::describe (const float* p)
+{
+    return { { "repeat chance", repeatChances.mapPrecisely (p[0]), SettingUnit::share },
+             { "slices", 0.0, SettingUnit::choice, p[1] < middleSetting ? "1/16 notes" : "1/32 notes" },
+             { "reverse", p[2] > reversedAbove ? 1.0 : 0.0, SettingUnit::onOff } };
+}
+
 } // namespace pm

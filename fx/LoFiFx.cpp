@@ -249,4 +249,15 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     }
 }
 
+NamedSettings LoFiFx::describe (const float* p)
+{
+    constexpr float msPerSecond = 1000.0f;
+    constexpr SettingRange wowDepthsMs { wowDepthsSeconds.lo * msPerSecond, wowDepthsSeconds.hi * msPerSecond };
+    return { { "high-pass", highPassCornersHz.mapPrecisely (p[0]), SettingUnit::hertz },
+             { "low-pass", (double) lowestLowPassHz * std::exp2 ((double) p[0]), SettingUnit::hertz },
+             { "wow", wowDepthsMs.mapPrecisely (p[1]), SettingUnit::wobble, nullptr, wowRatesHz.mapPrecisely (p[1]) },
+             { "hiss", 20.0 * std::log10 (noiseLevels.mapPrecisely (p[2])), SettingUnit::decibels },
+             { "crackle", cracklesPerSecond.mapPrecisely (p[2]), SettingUnit::perSecond } };
+}
+
 } // namespace pm

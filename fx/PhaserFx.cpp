@@ -76,4 +76,12 @@ void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
     }
 }
 
+NamedSettings PhaserFx::describe (const float* p)
+{
+    return { { "rate", ratesHz.mapPrecisely (p[0]), SettingUnit::hertz },
+             { "depth", depths.mapPrecisely (p[1]), SettingUnit::share },
+             { "centre", (double) lowestCentreHz * std::pow ((double) centreSweep, (double) p[2]), SettingUnit::hertz },
+             { "feedback", feedbacks.mapPrecisely (p[1]), SettingUnit::share } };
+}
+
 } // namespace pm

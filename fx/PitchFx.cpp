@@ -128,4 +128,9 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
         lines[k].writeIndex = w[k];
 }
 
+NamedSettings PitchFx::describe (const float* p)
+{
+    return { { "interval", semis[clampToInt ((float) numIntervals * p[0], 0, numIntervals - 1)], SettingUnit::semitones } };
+}
+
 } // namespace pm

@@ -81,4 +81,12 @@ void ReverbFx::process (float* const* channels, int numChannels, int numSamples)
         reverb.processMono (channels[0], numSamples);
 }
 
+NamedSettings ReverbFx::describe (const float* p, int mode)
+{
+    const auto& shape = shapes[mode == 0 || mode == 1 ? mode : 2];
+    return { { "size", shape.roomSize.mapPrecisely (p[0]), SettingUnit::share },
+             { "damping", shape.damping.mapPrecisely (p[1]), SettingUnit::share },
+             { "width", width.mapPrecisely (p[2]), SettingUnit::share } };
+}
+
 } // namespace pm

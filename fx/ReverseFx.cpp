@@ -101,4 +101,9 @@ void ReverseFx::process (float* const* channels, int numChannels, int numSamples
     }
 }
 
+NamedSettings ReverseFx::describe (const float* p)
+{
+    return { { "length", p[0] < oneBeatFrom ? shortBeats : (p[0] >= twoBeatsFrom ? longBeats : middleBeats), SettingUnit::beats } };
+}
+
 } // namespace pm

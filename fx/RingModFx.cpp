@@ -52,4 +52,9 @@ void RingModFx::process (float* const* channels, int numChannels, int numSamples
     carrier = osc;
 }
 
+NamedSettings RingModFx::describe (const float* p)
+{
+    return { { "carrier", (double) lowestCarrierHz * std::pow ((double) carrierSweep, (double) p[0]), SettingUnit::hertz } };
+}
+
 } // namespace pm

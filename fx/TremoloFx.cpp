@@ -74,4 +74,11 @@ void TremoloFx::process (float* const* channels, int numChannels, int numSamples
     lfo = osc;
 }
 
+NamedSettings TremoloFx::describe (const float* p)
+{
+    return { { "rate", ratesHz.mapPrecisely (p[0]), SettingUnit::hertz },
+             { "depth", depths.mapPrecisely (p[1]), SettingUnit::share },
+             { "stereo", p[2] > middleSetting ? 1.0 : 0.0, SettingUnit::onOff } };
+}
+
 } // namespace pm

@@ -14,8 +14,8 @@ struct NamedSetting
 };
 
 /** What an effect type makes of its three settings p0..p2, in milliseconds, hertz, decibels,
-    percent or beats; nothing for an empty slot. It follows the effects' own setting maps for
-    display only: the effects themselves never read it. */
+    percent or beats; nothing for an empty slot. The values come from the effects' own setting
+    maps; only the wording is the tool's. */
 std::vector<NamedSetting> describeSettings (int type, const float* p);
 
 } // namespace pmrender
