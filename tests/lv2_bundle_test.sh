@@ -10,7 +10,7 @@ if ! command -v lv2info >/dev/null; then
     exit 77
 fi
 
-# The system's LV2 specifications too, so that lilv knows the plug-in classes.
+# The system's LV2 vocabulary bundles too, so that lilv knows the plug-in classes.
 info="$(LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2" lv2info "$uri")"
 grep -q "Name: *Pelmora" <<<"$info" || { echo "lv2info did not find $uri"; echo "$info"; exit 1; }
 grep -q "Type: .*AudioPort" <<<"$info" || { echo "no audio ports"; exit 1; }
