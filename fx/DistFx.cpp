@@ -6,6 +6,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -38,23 +42,44 @@ namespace
     /** Samples shaped and filtered at a time: the curves run over a run of samples at once. */
     constexpr int chunk = 256;
 
-    // Each curve shapes a run of at most `chunk` samples in place. The soft and asymmetric ones
-    // evaluate their transcendental function four samples per call; the hard one clamps without
-    // a branch, so that audio whose sign pattern never repeats costs no mispredictions.
+    // Each curve shapes a run of at most `chunk` driven samples, u = f(drive · x). The soft and
+    // asymmetric ones evaluate their transcendental function four samples per call; the hard one
+    // clamps without a branch, so that audio whose sign pattern never repeats costs no
+    // mispredictions.
     struct Soft
     {
-        void operator() (float* u, int n) const noexcept { vec::tanh (u, u, n); }
+        void operator() (const float* x, float drive, float* u, int n) const noexcept
+        {
+            for (int i = 0; i < n; ++i)
+                u[i] = x[i] * drive;
+            vec::tanh (u, u, n);
+        }
     };
 
     struct Hard
     {
-        void operator() (float* u, int n) const noexcept
+        static float clip (float v) noexcept
         {
-            for (int i = 0; i < n; ++i)
+            const float low = v < -1.0f ? -1.0f : v;
+            return low > 1.0f ? 1.0f : low;
+        }
+
+        void operator() (const float* x, float drive, float* u, int n) const noexcept
+        {
+            int i = 0;
+#if defined(__SSE2__)
+            // SSE's max and min return their second operand where either is NaN, which is what
+            // the comparisons in clip() do; the compiler does not find them itself without
+            // licence to ignore NaN.
+            const __m128 gain = _mm_set1_ps (drive), lower = _mm_set1_ps (-1.0f), upper = _mm_set1_ps (1.0f);
+            for (; i + 4 <= n; i += 4)
             {
-                const float low = u[i] < -1.0f ? -1.0f : u[i];
-                u[i] = low > 1.0f ? 1.0f : low;
+                const __m128 v = _mm_mul_ps (_mm_loadu_ps (x + i), gain);
+                _mm_storeu_ps (u + i, _mm_min_ps (upper, _mm_max_ps (lower, v)));
             }
+#endif
+            for (; i < n; ++i)
+                u[i] = clip (x[i] * drive);
         }
     };
 
@@ -64,13 +89,16 @@ namespace
         // stage does: u > 0 gives 1 − exp(−u), u ≤ 0 gives −rail · (1 − exp(bend · u)).
         static constexpr float negativeRail = 0.8f, negativeBend = 0.6f;
 
-        void operator() (float* u, int n) const noexcept
+        void operator() (const float* x, float drive, float* u, int n) const noexcept
         {
             // The exponent of the half that applies is always the smaller of the two, so one exp
             // per sample serves both halves, and the half's rail is picked without a branch.
             float e[chunk];
             for (int i = 0; i < n; ++i)
+            {
+                u[i] = x[i] * drive;
                 e[i] = std::min (-u[i], negativeBend * u[i]);
+            }
             vec::exp (e, e, n);
             for (int i = 0; i < n; ++i)
             {
@@ -105,11 +133,7 @@ namespace
             const float* shaped[OnePoleRun::maxChannels] = { u[0], u[1] };
             float* out[OnePoleRun::maxChannels] = { x[0] + start, count > 1 ? x[1] + start : nullptr };
             for (int k = 0; k < count; ++k)
-            {
-                for (int i = 0; i < n; ++i)
-                    u[k][i] = x[k][start + i] * drive;
-                shape (u[k], n);
-            }
+                shape (x[k] + start, drive, u[k], n);
             tone.process (shaped, out, count, n);
         }
     }
@@ -138,8 +162,9 @@ void DistFx::setParams (const float* p)
 
     curve = p1 < hardFrom ? soft : (p1 < asymmetricFrom ? hard : asymmetric);
 
-    float r = referenceLevel * drive;
-    withCurve (curve, [&r] (auto shape) { shape (&r, 1); });
+    const float reference = referenceLevel;
+    float r = 0.0f;
+    withCurve (curve, [&] (auto shape) { shape (&reference, drive, &r, 1); });
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);

@@ -9,7 +9,7 @@ namespace pm
 
 namespace
 {
-    /** Samples filtered at a time. */
+    /** Samples filtered at a time (the most an in-place run copies of its inputs). */
     constexpr int chunk = 256;
 
     /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
@@ -55,6 +55,80 @@ void OnePoleRun::reset() noexcept
     singleSteps = 0;
 }
 
+float OnePoleRun::input (int channel, const float* x, int i) const noexcept
+{
+    return i >= 0 ? x[i] : inputs[channel][remembered + i];
+}
+
+void OnePoleRun::sumInputs (int channel, const float* x, float* sums, int n) noexcept
+{
+    // Filtering in place, the sums would overwrite inputs that later sums still need.
+    float copy[chunk];
+    if (x == sums)
+    {
+        std::copy (x, x + n, copy);
+        x = copy;
+    }
+
+    const float t0 = taps[0], t1 = taps[1], t2 = taps[2], t3 = taps[3];
+    const int head = std::min (remembered, n);
+    for (int i = 0; i < head; ++i)
+        sums[i] = t0 * input (channel, x, i) + t1 * input (channel, x, i - 1)
+                + t2 * input (channel, x, i - 2) + t3 * input (channel, x, i - 3);
+
+    const float* __restrict from = x;
+    float* __restrict to = sums;
+    for (int i = remembered; i < n; ++i)
+        to[i] = t0 * from[i] + t1 * from[i - 1] + t2 * from[i - 2] + t3 * from[i - 3];
+
+    // The last three inputs of the old ones followed by this run's.
+    float last[remembered];
+    for (int j = 0; j < remembered; ++j)
+        last[j] = input (channel, x, n - remembered + j);
+    std::copy (last, last + remembered, inputs[channel]);
+}
+
+void OnePoleRun::runChains (float* const* y, int count, int n) noexcept
+{
+    // Four outputs at a time with the last four held in a register (through memory, each step
+    // would wait on a store as well), both channels in one loop so that their chains overlap
+    // too; the last few samples step alone by the same expression.
+    const float back = keepToOrder;
+    const int whole = n - n % order;
+    if (count == 2)
+    {
+        Lanes a = load (outputs[0]), b = load (outputs[1]);
+        for (int i = 0; i < whole; i += order)
+        {
+            a = load (y[0] + i) + back * a;
+            b = load (y[1] + i) + back * b;
+            store (y[0] + i, a);
+            store (y[1] + i, b);
+        }
+    }
+    else if (count == 1)
+    {
+        Lanes a = load (outputs[0]);
+        for (int i = 0; i < whole; i += order)
+        {
+            a = load (y[0] + i) + back * a;
+            store (y[0] + i, a);
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto output = [&] (int i) { return i >= 0 ? y[k][i] : outputs[k][order + i]; };
+        for (int i = whole; i < n; ++i)
+            y[k][i] += back * output (i - order);
+
+        float last[order];
+        for (int j = 0; j < order; ++j)
+            last[j] = output (n - order + j);
+        std::copy (last, last + order, outputs[k]);
+    }
+}
+
 void OnePoleRun::process (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept
 {
     const int count = std::min (numChannels, maxChannels);
@@ -72,57 +146,17 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
             out[k][done] = y;
         }
 
-    const float t0 = taps[0], t1 = taps[1], t2 = taps[2], t3 = taps[3], back = keepToOrder;
+    // The sums of inputs go straight into the output, where the chains then run over them.
     while (done < numSamples)
     {
         const int n = std::min (chunk, numSamples - done);
-
-        // Each channel's outputs after its last four, its inputs after its last three.
-        float y[maxChannels][order + chunk];
+        float* y[maxChannels] = {};
         for (int k = 0; k < count; ++k)
         {
-            float x[remembered + chunk];
-            std::copy (inputs[k], inputs[k] + remembered, x);
-            std::copy (in[k] + done, in[k] + done + n, x + remembered);
-            std::copy (outputs[k], outputs[k] + order, y[k]);
-            for (int i = 0; i < n; ++i)
-                y[k][order + i] = t0 * x[i + 3] + t1 * x[i + 2] + t2 * x[i + 1] + t3 * x[i];
-            std::copy (x + n, x + n + remembered, inputs[k]);
+            y[k] = out[k] + done;
+            sumInputs (k, in[k] + done, y[k], n);
         }
-
-        // Four outputs at a time with the last four held in a register (through memory, each
-        // step would wait on a store as well), both channels in one loop so that their chains
-        // overlap too; the last few samples step alone by the same expression.
-        const int whole = n - n % order;
-        if (count == 2)
-        {
-            Lanes a = load (y[0]), b = load (y[1]);
-            for (int i = 0; i < whole; i += order)
-            {
-                a = load (y[0] + order + i) + back * a;
-                b = load (y[1] + order + i) + back * b;
-                store (y[0] + order + i, a);
-                store (y[1] + order + i, b);
-            }
-        }
-        else if (count == 1)
-        {
-            Lanes a = load (y[0]);
-            for (int i = 0; i < whole; i += order)
-            {
-                a = load (y[0] + order + i) + back * a;
-                store (y[0] + order + i, a);
-            }
-        }
-        for (int k = 0; k < count; ++k)
-            for (int i = whole; i < n; ++i)
-                y[k][order + i] += back * y[k][i];
-
-        for (int k = 0; k < count; ++k)
-        {
-            std::copy (y[k] + order, y[k] + order + n, out[k] + done);
-            std::copy (y[k] + n, y[k] + n + order, outputs[k]);
-        }
+        runChains (y, count, n);
         done += n;
     }
 }

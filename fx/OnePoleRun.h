@@ -25,10 +25,17 @@ public:
     void reset() noexcept;
 
     /** Filters `numSamples` samples of each of `numChannels` channels (at most two) from in[k] into
-        out[k], which may be the same. */
+        out[k], which may be the same (but not another channel's input). */
     void process (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept;
 
 private:
+    /** An input of a run, from the ones remembered where i reaches back before the run. */
+    float input (int channel, const float* x, int i) const noexcept;
+    /** Writes each sample's sum of its last four inputs, and remembers the run's last three. */
+    void sumInputs (int channel, const float* x, float* sums, int n) noexcept;
+    /** Turns each channel's sums into outputs in place, and remembers the last four. */
+    void runChains (float* const* y, int count, int n) noexcept;
+
     static constexpr int order = 4;
     static constexpr int remembered = order - 1;   // inputs kept from one run to the next
 
