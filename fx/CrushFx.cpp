@@ -1,6 +1,7 @@
 #include "fx/CrushFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/HeldValues.h"
 #include "fx/Quantise.h"
 #include "fx/SettingRange.h"
 
@@ -95,9 +96,7 @@ void CrushFx::process (float* const* channels, int numChannels, int numSamples)
             for (int m = 0; m < renewals; ++m)
                 values[m] = x[at[m]];
             quantiseBlock (values, renewals, scale);
-            std::fill (x, x + (renewals > 0 ? at[0] : n), held[k]);
-            for (int m = 0; m < renewals; ++m)
-                std::fill (x + at[m], x + at[m + 1], values[m]);
+            holdValues (x, n, at, values, renewals, held[k]);
             if (renewals > 0)
                 held[k] = values[renewals - 1];
         }
