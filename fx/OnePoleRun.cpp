@@ -60,72 +60,73 @@ float OnePoleRun::input (int channel, const float* x, int i) const noexcept
     return i >= 0 ? x[i] : inputs[channel][remembered + i];
 }
 
-void OnePoleRun::sumInputs (int channel, const float* x, float* sums, int n) noexcept
+float OnePoleRun::sumAt (int channel, const float* x, int i) const noexcept
 {
-    // Filtering in place, the sums would overwrite inputs that later sums still need.
-    float copy[chunk];
-    if (x == sums)
-    {
-        std::copy (x, x + n, copy);
-        x = copy;
-    }
-
-    const float t0 = taps[0], t1 = taps[1], t2 = taps[2], t3 = taps[3];
-    const int head = std::min (remembered, n);
-    for (int i = 0; i < head; ++i)
-        sums[i] = t0 * input (channel, x, i) + t1 * input (channel, x, i - 1)
-                + t2 * input (channel, x, i - 2) + t3 * input (channel, x, i - 3);
-
-    const float* __restrict from = x;
-    float* __restrict to = sums;
-    for (int i = remembered; i < n; ++i)
-        to[i] = t0 * from[i] + t1 * from[i - 1] + t2 * from[i - 2] + t3 * from[i - 3];
-
-    // The last three inputs of the old ones followed by this run's.
-    float last[remembered];
-    for (int j = 0; j < remembered; ++j)
-        last[j] = input (channel, x, n - remembered + j);
-    std::copy (last, last + remembered, inputs[channel]);
+    return taps[0] * input (channel, x, i) + taps[1] * input (channel, x, i - 1)
+         + taps[2] * input (channel, x, i - 2) + taps[3] * input (channel, x, i - 3);
 }
 
-void OnePoleRun::runChains (float* const* y, int count, int n) noexcept
+void OnePoleRun::filterRun (const float* const* x, float* const* y, int count, int n) noexcept
 {
-    // Four outputs at a time with the last four held in a register (through memory, each step
-    // would wait on a store as well), both channels in one loop so that their chains overlap
-    // too; the last few samples step alone by the same expression.
+    // Each step of four finds its sums of inputs and its outputs in one go, so that the work on
+    // the sums fills the time each chain waits on its step before; both channels in one loop, so
+    // that their chains overlap too. The first step's sums reach back before the run and the last
+    // few samples step alone, by the same expressions.
+    const Lanes t0 = Lanes {} + taps[0], t1 = Lanes {} + taps[1], t2 = Lanes {} + taps[2], t3 = Lanes {} + taps[3];
     const float back = keepToOrder;
     const int whole = n - n % order;
+
+    Lanes chain[maxChannels];
+    for (int k = 0; k < count; ++k)
+    {
+        chain[k] = load (outputs[k]);
+        if (whole > 0)
+        {
+            float first[order];
+            for (int i = 0; i < order; ++i)
+                first[i] = sumAt (k, x[k], i);
+            chain[k] = load (first) + back * chain[k];
+            store (y[k], chain[k]);
+        }
+    }
+
+    const auto sumsAt = [&] (const float* from) {
+        return t0 * load (from) + t1 * load (from - 1) + t2 * load (from - 2) + t3 * load (from - 3);
+    };
+    // The channels' pointers in locals: the stores could otherwise reach the arrays holding them.
+    const float* const x0 = x[0];
+    const float* const x1 = x[count - 1];
+    float* const y0 = y[0];
+    float* const y1 = y[count - 1];
     if (count == 2)
-    {
-        Lanes a = load (outputs[0]), b = load (outputs[1]);
-        for (int i = 0; i < whole; i += order)
+        for (int i = order; i < whole; i += order)
         {
-            a = load (y[0] + i) + back * a;
-            b = load (y[1] + i) + back * b;
-            store (y[0] + i, a);
-            store (y[1] + i, b);
+            chain[0] = sumsAt (x0 + i) + back * chain[0];
+            chain[1] = sumsAt (x1 + i) + back * chain[1];
+            store (y0 + i, chain[0]);
+            store (y1 + i, chain[1]);
         }
-    }
     else if (count == 1)
-    {
-        Lanes a = load (outputs[0]);
-        for (int i = 0; i < whole; i += order)
+        for (int i = order; i < whole; i += order)
         {
-            a = load (y[0] + i) + back * a;
-            store (y[0] + i, a);
+            chain[0] = sumsAt (x0 + i) + back * chain[0];
+            store (y0 + i, chain[0]);
         }
-    }
 
     for (int k = 0; k < count; ++k)
     {
         const auto output = [&] (int i) { return i >= 0 ? y[k][i] : outputs[k][order + i]; };
         for (int i = whole; i < n; ++i)
-            y[k][i] += back * output (i - order);
+            y[k][i] = sumAt (k, x[k], i) + back * output (i - order);
 
+        // The last four outputs and the last three inputs, of the old ones followed by this run's.
         float last[order];
         for (int j = 0; j < order; ++j)
             last[j] = output (n - order + j);
         std::copy (last, last + order, outputs[k]);
+        for (int j = 0; j < remembered; ++j)
+            last[j] = input (k, x[k], n - remembered + j);
+        std::copy (last, last + remembered, inputs[k]);
     }
 }
 
@@ -146,17 +147,24 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
             out[k][done] = y;
         }
 
-    // The sums of inputs go straight into the output, where the chains then run over them.
     while (done < numSamples)
     {
         const int n = std::min (chunk, numSamples - done);
+        const float* x[maxChannels] = {};
         float* y[maxChannels] = {};
+        // Filtering in place, the outputs would overwrite inputs that later sums still need.
+        float copies[maxChannels][chunk];
         for (int k = 0; k < count; ++k)
         {
+            x[k] = in[k] + done;
             y[k] = out[k] + done;
-            sumInputs (k, in[k] + done, y[k], n);
+            if (x[k] == y[k])
+            {
+                std::copy (y[k], y[k] + n, copies[k]);
+                x[k] = copies[k];
+            }
         }
-        runChains (y, count, n);
+        filterRun (x, y, count, n);
         done += n;
     }
 }

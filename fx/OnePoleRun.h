@@ -31,10 +31,10 @@ public:
 private:
     /** An input of a run, from the ones remembered where i reaches back before the run. */
     float input (int channel, const float* x, int i) const noexcept;
-    /** Writes each sample's sum of its last four inputs, and remembers the run's last three. */
-    void sumInputs (int channel, const float* x, float* sums, int n) noexcept;
-    /** Turns each channel's sums into outputs in place, and remembers the last four. */
-    void runChains (float* const* y, int count, int n) noexcept;
+    /** The sum of inputs of the run's sample i. */
+    float sumAt (int channel, const float* x, int i) const noexcept;
+    /** Filters a run of at most `chunk` samples from x into y (not the same arrays). */
+    void filterRun (const float* const* x, float* const* y, int count, int n) noexcept;
 
     static constexpr int order = 4;
     static constexpr int remembered = order - 1;   // inputs kept from one run to the next
