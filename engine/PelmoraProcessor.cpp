@@ -44,19 +44,22 @@ namespace
         int j = 0;
         float peak = 0.0f;
 #if defined(__SSE2__)
-        // Two running maxima, so that each maximum waits only on every other one.
+        // Four running maxima, so that the loads, not the wait on each maximum, set the pace.
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps();
+        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps(), m3 = _mm_setzero_ps(), m4 = _mm_setzero_ps();
         const auto peakIn = [magnitude] (const float* at, __m128 sofar) {
             return _mm_max_ps (_mm_and_ps (_mm_loadu_ps (at), magnitude), sofar);   // a NaN lane keeps sofar
         };
-        for (; j + 8 <= numSamples; j += 8)
+        for (; j + 16 <= numSamples; j += 16)
         {
             m = peakIn (y + j, m);
             m2 = peakIn (y + j + 4, m2);
+            m3 = peakIn (y + j + 8, m3);
+            m4 = peakIn (y + j + 12, m4);
         }
         for (; j + 4 <= numSamples; j += 4)
             m = peakIn (y + j, m);
+        m2 = _mm_max_ps (m2, _mm_max_ps (m3, m4));
         peak = largestLane (_mm_max_ps (m, m2));
 #endif
         for (; j < numSamples; ++j)
