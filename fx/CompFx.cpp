@@ -3,6 +3,7 @@
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pm
@@ -19,6 +20,12 @@ namespace
     /** Half of what a full-scale signal loses is made up, so that the compressed sound stays
         near the dry level. */
     constexpr float makeupShare = 0.5f;
+
+    /** The times in seconds for showing them, so that a time on a half millisecond reads as it
+        is written instead of as its quotient's rounding. */
+    constexpr float msPerSecond = 1000.0f;
+    constexpr SettingRange attacksSeconds { attacksMs.lo / msPerSecond, attacksMs.hi / msPerSecond };
+    constexpr SettingRange releasesSeconds { releasesMs.lo / msPerSecond, releasesMs.hi / msPerSecond };
 }
 
 CompFx::~CompFx() = default;
@@ -61,6 +68,17 @@ void CompFx::process (float* const* channels, int numChannels, int numSamples)
     juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
     comp.process (juce::dsp::ProcessContextReplacing<float> (block));
     block.multiplyBy (makeup);
+}
+
+NamedSettings CompFx::describe (const float* p)
+{
+    const double threshold = thresholdsDb.mapPrecisely (p[0]);
+    const double ratio = std::max (1.0, ratios.mapPrecisely (p[1]));
+    return { { "threshold", threshold, SettingUnit::decibels },
+             { "ratio", ratio, SettingUnit::ratio },
+             { "attack", attacksSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
+             { "release", releasesSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
+             { "makeup", -(double) makeupShare * threshold * (1.0 - 1.0 / ratio), SettingUnit::decibels } };
 }
 
 } // namespace pm

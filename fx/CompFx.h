@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/NamedSetting.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,6 +15,8 @@ public:
     ~CompFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
+    /** What the settings p0..p2 come to in this class. */
+    static NamedSettings describe (const float* p);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
 

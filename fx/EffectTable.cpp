@@ -40,7 +40,7 @@ namespace
 
     constexpr std::array<EffectType, numFxTypes> table { {
         { FxType::eq,            { "EQ", tierN },               make<EqFx>,             describe<EqFx> },
-        { FxType::compressor,    { "Compressor", tierN },       make<CompFx>,           nullptr },
+        { FxType::compressor,    { "Compressor", tierN },       make<CompFx>,           describe<CompFx> },
         { FxType::tremolo,       { "Tremolo", tierR },          make<TremoloFx>,        describe<TremoloFx> },
         { FxType::delay,         { "Delay", tierR },            make<DelayFx, false>,   describe<DelayFx, false> },
         { FxType::roomReverb,    { "Room Reverb", tierN },      make<ReverbFx, 0>,      describe<ReverbFx, 0> },
@@ -80,7 +80,7 @@ const FxInfo& info (int type) noexcept
 
 NamedSettings describeSettings (int type, const float* p)
 {
-    if (! isEffectType (type) || table[(size_t) type - 1].describe == nullptr)
+    if (! isEffectType (type))
         return {};
     return table[(size_t) type - 1].describe (p);
 }

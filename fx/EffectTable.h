@@ -15,7 +15,7 @@ struct EffectType
     FxType type;
     FxInfo info;
     std::unique_ptr<Fx> (*make) (NoiseSeed seed);
-    NamedSettings (*describe) (const float* p);   // none yet for the compressor
+    NamedSettings (*describe) (const float* p);
 };
 
 /** Every effect type, in type order from 1; the catalogue and the factory both read it. */

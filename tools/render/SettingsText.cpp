@@ -47,15 +47,6 @@ namespace
 
 std::vector<NamedSetting> describeSettings (int type, const float* p)
 {
-    if (type == (int) pm::FxType::compressor)
-    {
-        // The compressor does not describe itself yet.
-        const double threshold = -30.0 + 18.0 * p[0], ratio = std::max (1.0, 2.0 + 4.0 * p[1]);
-        return { { "threshold", db (threshold) }, { "ratio", juce::String (ratio, 1) + ":1" },
-                 { "attack", ms (0.002 + 0.028 * p[2]) }, { "release", ms (0.06 + 0.19 * p[2]) },
-                 { "makeup", db (-0.5 * threshold * (1.0 - 1.0 / ratio)) } };
-    }
-
     std::vector<NamedSetting> described;
     for (const auto& s : pm::describeSettings (type, p))
         described.push_back ({ s.name, text (s) });
