@@ -1,6 +1,7 @@
 // The four-back one-pole against the filter it stands for, computed step by step in double: close
 // to it for every coefficient the effects use, across coefficient changes between runs, in mono
-// and stereo, bit for bit the same whichever run lengths a signal is cut into, and without a
+// and stereo, bit for bit the same whichever run lengths a signal is cut into and whether it is
+// filtered in place, and without a
 // trace of its past after a reset.
 
 #include "fx/OnePoleRun.h"
@@ -35,10 +36,14 @@ struct Coefficients { float keep, gain; };
 /** From the smoothest filter of the effects to nearly none. */
 const Coefficients settings[] = { { 0.995f, 0.005f }, { 0.9f, 0.1f }, { 0.46f, 0.4f }, { 0.05f, 2.0f } };
 
+enum class Into { otherArrays, sameArrays };
+
 /** Runs `x` through `f` in runs of the given lengths, taking the next settings at each run. */
-Signal run (pm::OnePoleRun& f, const Signal& x, int channels, const std::vector<int>& runs, bool changeEveryRun)
+Signal run (pm::OnePoleRun& f, const Signal& x, int channels, const std::vector<int>& runs, bool changeEveryRun, Into into = Into::otherArrays)
 {
     Signal y { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    if (into == Into::sameArrays)
+        y = x;
     int done = 0;
     for (size_t r = 0; done < length; ++r)
     {
@@ -48,7 +53,8 @@ Signal run (pm::OnePoleRun& f, const Signal& x, int channels, const std::vector<
             f.setCoefficients (c.keep, c.gain);
         }
         const int n = std::min (runs[r % runs.size()], length - done);
-        const float* in[2] = { x[0].data() + done, x[1].data() + done };
+        const auto& source = into == Into::sameArrays ? y : x;
+        const float* in[2] = { source[0].data() + done, source[1].data() + done };
         float* out[2] = { y[0].data() + done, y[1].data() + done };
         f.process (in, out, channels, n);
         done += n;
@@ -87,16 +93,21 @@ TEST (OnePoleRun, FollowsTheSerialFilterAcrossChangesOfCoefficients)
     }
 }
 
-TEST (OnePoleRun, RunLengthsNeverChangeTheOutput)
+TEST (OnePoleRun, RunLengthsAndFilteringInPlaceNeverChangeTheOutput)
 {
     const auto x = noise();
+    const std::vector<int> cuts { 1, 2, 3, 4, 5, 333, 1024 };
     for (int channels : { 1, 2 })
     {
-        pm::OnePoleRun whole, cut;
+        pm::OnePoleRun whole, cut, inPlace;
         const auto a = run (whole, x, channels, { length }, false);
-        const auto b = run (cut, x, channels, { 1, 2, 3, 4, 5, 333, 1024 }, false);
+        const auto b = run (cut, x, channels, cuts, false);
+        const auto c = run (inPlace, x, channels, cuts, false, Into::sameArrays);
         for (int k = 0; k < channels; ++k)
+        {
             EXPECT_EQ (a[(size_t) k], b[(size_t) k]) << channels << " channels, channel " << k;
+            EXPECT_EQ (a[(size_t) k], c[(size_t) k]) << channels << " channels in place, channel " << k;
+        }
     }
 }
 
