@@ -40,7 +40,7 @@ namespace
     constexpr float hardFrom = 0.4f, asymmetricFrom = 0.7f;
 
     /** Samples shaped and filtered at a time: the curves run over a run of samples at once. */
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
 
     // Each curve shapes a run of at most `chunk` driven samples, u = f(drive · x). The soft and
     // asymmetric ones evaluate their transcendental function four samples per call; the hard one

@@ -9,7 +9,7 @@ namespace pm
 
 namespace
 {
-    /** Samples filtered at a time (the most an in-place run copies of its inputs). */
+    /** The most samples of a run filtered in place that are copied at a time. */
     constexpr int chunk = 256;
 
     /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
@@ -147,12 +147,17 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
             out[k][done] = y;
         }
 
+    // Filtering in place, the outputs would overwrite inputs that later sums still need: such a
+    // run goes a chunk at a time from a copy of its inputs, any other in one piece.
+    bool inPlace = false;
+    for (int k = 0; k < count; ++k)
+        inPlace = inPlace || in[k] == out[k];
+
     while (done < numSamples)
     {
-        const int n = std::min (chunk, numSamples - done);
+        const int n = inPlace ? std::min (chunk, numSamples - done) : numSamples - done;
         const float* x[maxChannels] = {};
         float* y[maxChannels] = {};
-        // Filtering in place, the outputs would overwrite inputs that later sums still need.
         float copies[maxChannels][chunk];
         for (int k = 0; k < count; ++k)
         {

@@ -33,7 +33,7 @@ private:
     float input (int channel, const float* x, int i) const noexcept;
     /** The sum of inputs of the run's sample i. */
     float sumAt (int channel, const float* x, int i) const noexcept;
-    /** Filters a run of at most `chunk` samples from x into y (not the same arrays). */
+    /** Filters a run from x into y (not the same arrays). */
     void filterRun (const float* const* x, float* const* y, int count, int n) noexcept;
 
     static constexpr int order = 4;
