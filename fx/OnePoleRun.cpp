@@ -95,9 +95,9 @@ void OnePoleRun::filterRun (const float* const* x, float* const* y, int count, i
     };
     // The channels' pointers in locals: the stores could otherwise reach the arrays holding them.
     const float* const x0 = x[0];
-    const float* const x1 = x[count - 1];
+    const float* const x1 = count > 1 ? x[1] : x0;
     float* const y0 = y[0];
-    float* const y1 = y[count - 1];
+    float* const y1 = count > 1 ? y[1] : y0;
     if (count == 2)
         for (int i = order; i < whole; i += order)
         {
@@ -133,6 +133,8 @@ void OnePoleRun::filterRun (const float* const* x, float* const* y, int count, i
 void OnePoleRun::process (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept
 {
     const int count = std::min (numChannels, maxChannels);
+    if (count < 1)
+        return;
     int done = 0;
 
     for (; singleSteps > 0 && done < numSamples; --singleSteps, ++done)
