@@ -117,6 +117,42 @@ void DelayFx::advanceWow (double increment) noexcept
         wowPhase -= twoPi;
 }
 
+template <int count, bool crossed>
+void DelayFx::glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept
+{
+    // steadyTaps() keeps each line's reads apart from its writes, so nothing here overlaps.
+    const float* __restrict from0 = line[0] + tap[0].index;
+    float* __restrict to0 = line[0] + w[0];
+    float* __restrict x0 = x[0];
+    const float frac0 = tap[0].frac;
+
+    if constexpr (count == 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float out = from0[i] + (from0[i + 1] - from0[i]) * frac0;
+            to0[i] = out * gain + x0[i];
+            x0[i] = out;
+        }
+    }
+    else
+    {
+        const float* __restrict from1 = line[1] + tap[1].index;
+        float* __restrict to1 = line[1] + w[1];
+        float* __restrict x1 = x[1];
+        const float frac1 = tap[1].frac;
+        for (int i = 0; i < n; ++i)
+        {
+            const float out0 = from0[i] + (from0[i + 1] - from0[i]) * frac0;
+            const float out1 = from1[i] + (from1[i + 1] - from1[i]) * frac1;
+            to0[i] = (crossed ? out1 : out0) * gain + x0[i];
+            to1[i] = (crossed ? out0 : out1) * gain + x1[i];
+            x0[i] = out0;
+            x1[i] = out1;
+        }
+    }
+}
+
 template <bool tape, int count, bool crossed>
 void DelayFx::run (float* const* channels, int numSamples) noexcept
 {
@@ -170,11 +206,28 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
         }
     };
 
-    // The clean delay's time holds for the block: sample by sample is its cheapest form. The
-    // tape's goes a run at a time.
+    // The clean delay's time holds for the block, so its taps mostly just move on with the write:
+    // such a stretch reads, feeds back and writes without finding a tap per sample. The tape's
+    // goes a run at a time.
     if constexpr (! tape)
-        for (int i = 0; i < numSamples; ++i)
-            step (channels, i, fixedDelay);
+        for (int i = 0; i < numSamples;)
+        {
+            DelayLine::Tap tap[2];
+            int n = DelayLine::steadyTaps (w[0], length, fixedDelay, numSamples - i, tap[0]);
+            if (count == 2)
+                n = std::min (n, DelayLine::steadyTaps (w[1], length, fixedDelay, numSamples - i, tap[1]));
+            if (n < 1)
+            {
+                step (channels, i++, fixedDelay);
+                continue;
+            }
+
+            float* x[2] = { channels[0] + i, channels[count - 1] + i };
+            glide<count, crossed> (line, w, tap, x, gain, n);
+            for (int k = 0; k < count; ++k)
+                w[k] = w[k] + n < length ? w[k] + n : 0;
+            i += n;
+        }
     else
         for (int start = 0; start < numSamples; start += chunk)
         {

@@ -30,6 +30,9 @@ public:
 private:
     template <bool tape, int count, bool crossed = false>
     void run (float* const* channels, int numSamples) noexcept;
+    /** The clean delay over `n` samples whose taps move on with the write (DelayLine::steadyTaps). */
+    template <int count, bool crossed>
+    static void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept;
     void advanceWow (double increment) noexcept;
 
     bool mode;

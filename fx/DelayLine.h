@@ -21,13 +21,18 @@ struct DelayLine
     std::vector<float> samples;
     int writeIndex = 0;
 
+    /** The read position `delay` samples behind `writeIndex`, before the line's length is added
+        to one that reaches back past the line's start. */
+    static float behind (int writeIndex, float delay) noexcept { return (float) writeIndex - delay; }
+
+    /** That position on the line. */
+    static float wrapped (float behind, int length) noexcept { return behind < 0.0f ? behind + (float) length : behind; }
+
     /** The tap `delay` samples behind `writeIndex` in a line of `length`, for delay in
         1..length − 2. */
     static Tap tapAt (int writeIndex, int length, float delay) noexcept
     {
-        float r = (float) writeIndex - delay;
-        if (r < 0.0f)
-            r += (float) length;
+        const float r = wrapped (behind (writeIndex, delay), length);
 
         // r may round up to exactly `length`; the fraction is taken before the index wraps so
         // that it stays in 0..1.
@@ -54,6 +59,14 @@ struct DelayLine
             next[i] = j + 1 < length ? j + 1 : 0;
         }
     }
+
+    /** For a delay that holds: how many samples from `writeIndex` on, up to `maxCount`, read at
+        tapAt() values that simply move on with the write, the first one's index and next one
+        further each sample and the same frac (`first` is the first one's tap). Within them the
+        write index does not wrap, neither does a read, and no read lands where one of them writes,
+        so they may be read and written in any order. 0 where even the first sample reads where
+        it writes or next wraps; then tapAt() alone holds. */
+    static int steadyTaps (int writeIndex, int length, float delay, int maxCount, Tap& first) noexcept;
 
     static float readAt (const float* line, Tap t) noexcept
     {
