@@ -117,6 +117,36 @@ void DelayFx::advanceWow (double increment) noexcept
         wowPhase -= twoPi;
 }
 
+void DelayFx::wowPhases (double* phase, int n, double increment) noexcept
+{
+    // Within one binade the phase's grid is fixed: every step adds the increment rounded to it,
+    // the same amount each time (unless the increment lies exactly halfway between two points of
+    // the grid, where ties to even alternate), so the phases are the first one plus i steps,
+    // exactly. That needs the first step exact (the phase at least the increment), the last
+    // phase in the first one's binade and below the wrap, and i steps exact: below the first
+    // phase, their sum has fewer than 53 bits on the grid.
+    const double first = wowPhase;
+    const double stepped = first + increment;
+    const double stride = stepped - first;
+    const double span = (double) n * stride;
+    const double last = first + span;
+    const bool oneBinade = first >= increment && span < first && last <= twoPi
+                        && std::ilogb (stepped) == std::ilogb (first) && std::ilogb (last) == std::ilogb (first);
+    if (oneBinade && std::abs (increment - stride) != 0.5 * std::ldexp (1.0, std::ilogb (first) - std::numeric_limits<double>::digits + 1))
+    {
+        for (int i = 0; i < n; ++i)
+            phase[i] = first + (double) i * stride;
+        wowPhase = last;
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        phase[i] = wowPhase;
+        advanceWow (increment);
+    }
+}
+
 template <int count, bool crossed>
 void DelayFx::glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept
 {
@@ -236,17 +266,16 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
 
             float delay[chunk];
             double wow[chunk];
-            for (int i = 0; i < n; ++i)
-            {
-                wow[i] = wowPhase;
-                advanceWow (wowIncrement);
-            }
+            wowPhases (wow, n, wowIncrement);
             vec::sin (wow, wow, n);
             for (int i = 0; i < n; ++i)
                 delay[i] = limit (base + (float) (wow[i] * wowDepth));
-            const float shortest = *std::min_element (delay, delay + n);
+            // Every delay of the run is at least the base less the wow's depth (and a margin for
+            // the sine's rounding); only where that is short is the shortest sought.
+            const bool farBack = (double) base - wowDepth - 1.0 > (double) (n + 1)
+                              || *std::min_element (delay, delay + n) > (float) (n + 1);
 
-            if (shortest > (float) (n + 1))
+            if (farBack)
             {
                 // Every read of this run reaches back before its start, so no sample reads what an
                 // earlier one of the run writes: all reads first, the loop's filter and saturation
@@ -255,12 +284,12 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 float out[2][chunk], fed[2][chunk];
                 int index[chunk], next[chunk];
                 float frac[chunk];
-                for (int k = 0; k < count; ++k)
+                for (int k = 0; k < count; k += inStep ? count : 1)
                 {
-                    if (k == 0 || ! inStep)
-                        DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
-                    for (int i = 0; i < n; ++i)
-                        out[k][i] = DelayLine::readAt (line[k], { index[i], next[i], frac[i] });
+                    DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
+                    const float* from[2] = { line[k], line[count - 1] };
+                    float* to[2] = { out[k], out[count - 1] };
+                    DelayLine::readsAt (from, inStep ? count : 1, index, next, frac, n, to);
                 }
 
                 const float* looped[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };
@@ -273,11 +302,22 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 for (int k = 0; k < count; ++k)
                 {
                     saturate (fed[k], n);
-                    for (int i = 0; i < n; ++i)
+
+                    // In stretches up to the line's end, which the compiler vectorises.
+                    for (int i = 0; i < n;)
                     {
-                        line[k][w[k]] = fed[k][i] * gain + x[k][i];
-                        x[k][i] = out[k][i];
-                        w[k] = advance (w[k]);
+                        const int m = std::min (n - i, length - w[k]);
+                        float* __restrict to = line[k] + w[k];
+                        float* __restrict io = x[k] + i;
+                        const float* fedBack = fed[k] + i;
+                        const float* echo = out[k] + i;
+                        for (int j = 0; j < m; ++j)
+                        {
+                            to[j] = fedBack[j] * gain + io[j];
+                            io[j] = echo[j];
+                        }
+                        w[k] = w[k] + m < length ? w[k] + m : 0;
+                        i += m;
                     }
                 }
                 continue;

@@ -57,6 +57,35 @@ int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount
     return count;
 }
 
+void DelayLine::readsAt (const float* const* lines, int numLines, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept
+{
+    for (int start = 0; start < n;)
+    {
+        // The stretch whose taps follow the first one's and do not wrap.
+        const int first = index[start];
+        if (next[start] != first + 1)
+        {
+            for (int k = 0; k < numLines; ++k)
+                out[k][start] = readAt (lines[k], { first, next[start], frac[start] });
+            ++start;
+            continue;
+        }
+        int end = start + 1;
+        while (end < n && index[end] == first + (end - start) && next[end] == index[end] + 1)
+            ++end;
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            const float* from = lines[k] + first;
+            float* to = out[k] + start;
+            const float* weight = frac + start;
+            for (int i = 0; i < end - start; ++i)
+                to[i] = from[i] + (from[i + 1] - from[i]) * weight[i];
+        }
+        start = end;
+    }
+}
+
 void DelayLine::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);

@@ -26,7 +26,7 @@ struct DelayLine
     static float behind (int writeIndex, float delay) noexcept { return (float) writeIndex - delay; }
 
     /** That position on the line. */
-    static float wrapped (float behind, int length) noexcept { return behind < 0.0f ? behind + (float) length : behind; }
+    static float wrapped (float behind, int length) noexcept { return behind + (behind < 0.0f ? (float) length : 0.0f); }
 
     /** The tap `delay` samples behind `writeIndex` in a line of `length`, for delay in
         1..length − 2. */
@@ -44,21 +44,27 @@ struct DelayLine
 
     /** The taps of a run of samples, tapAt() for each: sample i reads delay[i] behind
         firstWriteIndex + i (wrapped), for runs no longer than the line. Written as one loop the
-        compiler vectorises, index, next and frac in arrays of their own. */
+        compiler vectorises, index, next and frac in arrays of their own, every choice an addition
+        of 0 or the length instead of a branch. */
     static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
-            const int w = firstWriteIndex + i >= length ? firstWriteIndex + i - length : firstWriteIndex + i;
-            float r = (float) w - delay[i];
-            r = r < 0.0f ? r + (float) length : r;
+            const int w = firstWriteIndex + i - (firstWriteIndex + i >= length ? length : 0);
+            const float r = wrapped (behind (w, delay[i]), length);
             const int whole = (int) r;
             frac[i] = r - (float) whole;
-            const int j = whole >= length ? whole - length : whole;
+            const int j = whole - (whole >= length ? length : 0);
             index[i] = j;
-            next[i] = j + 1 < length ? j + 1 : 0;
+            next[i] = j + 1 - (j + 1 >= length ? length : 0);
         }
     }
+
+    /** readAt() for each tap of a run (as tapsAt() finds them) on each of `numLines` lines that
+        share them: out[k][i] from lines[k]. Where the taps move on one sample per sample, as they
+        do while the delay's whole part holds, the reads come straight from the line, which
+        the compiler vectorises. */
+    static void readsAt (const float* const* lines, int numLines, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept;
 
     /** For a delay that holds: how many samples from `writeIndex` on, up to `maxCount`, read at
         tapAt() values that simply move on with the write, the first one's index and next one
