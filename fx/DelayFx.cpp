@@ -19,6 +19,9 @@ namespace
     constexpr double wowHz = 0.6;
     constexpr double wowDepthSeconds = 0.0015;
 
+    /** The longest stretch of phase whose sines are found from its first one's by series. */
+    constexpr double maxWowOffset = 1.0 / 32.0;
+
     /** Tape repeats come later, hold on longer and darken; digital ones stay bright. The tone is
         the loop's low-pass coefficient. */
     constexpr SettingRange tapeTimesSeconds { 0.2f, 0.55f }, tapeFeedbacks { 0.35f, 0.65f }, tapeTones { 0.15f, 0.35f };
@@ -117,7 +120,7 @@ void DelayFx::advanceWow (double increment) noexcept
         wowPhase -= twoPi;
 }
 
-void DelayFx::wowPhases (double* phase, int n, double increment) noexcept
+void DelayFx::wowSines (double* sine, int n, double increment) noexcept
 {
     // Within one binade the phase's grid is fixed: every step adds the increment rounded to it,
     // the same amount each time (unless the increment lies exactly halfway between two points of
@@ -134,17 +137,34 @@ void DelayFx::wowPhases (double* phase, int n, double increment) noexcept
                         && std::ilogb (stepped) == std::ilogb (first) && std::ilogb (last) == std::ilogb (first);
     if (oneBinade && std::abs (increment - stride) != 0.5 * std::ldexp (1.0, std::ilogb (first) - std::numeric_limits<double>::digits + 1))
     {
-        for (int i = 0; i < n; ++i)
-            phase[i] = first + (double) i * stride;
         wowPhase = last;
-        return;
+        if (span <= maxWowOffset)
+        {
+            // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), the
+            // series of x cut where their next terms lie below 1e-19.
+            const double s0 = std::sin (first), c0 = std::cos (first);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = (double) i * stride;
+                const double x2 = x * x;
+                const double sinX = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0)));
+                const double cosXLessOne = x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
+                sine[i] = s0 + (s0 * cosXLessOne + c0 * sinX);
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            sine[i] = first + (double) i * stride;
     }
-
-    for (int i = 0; i < n; ++i)
+    else
     {
-        phase[i] = wowPhase;
-        advanceWow (increment);
+        for (int i = 0; i < n; ++i)
+        {
+            sine[i] = wowPhase;
+            advanceWow (increment);
+        }
     }
+    vec::sin (sine, sine, n);
 }
 
 template <int count, bool crossed>
@@ -266,8 +286,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
 
             float delay[chunk];
             double wow[chunk];
-            wowPhases (wow, n, wowIncrement);
-            vec::sin (wow, wow, n);
+            wowSines (wow, n, wowIncrement);
             for (int i = 0; i < n; ++i)
                 delay[i] = limit (base + (float) (wow[i] * wowDepth));
             // Every delay of the run is at least the base less the wow's depth (and a margin for

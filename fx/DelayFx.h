@@ -34,9 +34,9 @@ private:
     template <int count, bool crossed>
     static void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept;
     void advanceWow (double increment) noexcept;
-    /** The wow's phase at each of the next n samples, leaving wowPhase after them: advanceWow()
-        n times, found without the serial sum where that gives the same values. */
-    void wowPhases (double* phase, int n, double increment) noexcept;
+    /** The sine of the wow's phase at each of the next n samples, leaving wowPhase after them
+        (advanceWow() n times). */
+    void wowSines (double* sine, int n, double increment) noexcept;
 
     bool mode;
     double sampleRate = 44100.0;
