@@ -19,7 +19,8 @@ namespace
     constexpr double wowHz = 0.6;
     constexpr double wowDepthSeconds = 0.0015;
 
-    /** The longest stretch of phase whose sines are found from its first one's by series. */
+    /** The longest stretch of phase whose sines are found from its first one's by series of the
+        offset, cut where their next terms lie below 1e-19. */
     constexpr double maxWowOffset = 1.0 / 32.0;
 
     /** Tape repeats come later, hold on longer and darken; digital ones stay bright. The tone is
@@ -29,9 +30,6 @@ namespace
 
     /** How hard the tape's loop drives its saturation. */
     constexpr float tapeDrive = 1.2f;
-
-    /** Samples read, fed back and written at a time. */
-    constexpr int chunk = 256;
 
     /** The lines' length: far above the longest time plus the wow. */
     constexpr double lineSeconds = 2.0;
@@ -138,19 +136,24 @@ void DelayFx::wowSines (double* sine, int n, double increment) noexcept
     if (oneBinade && std::abs (increment - stride) != 0.5 * std::ldexp (1.0, std::ilogb (first) - std::numeric_limits<double>::digits + 1))
     {
         wowPhase = last;
-        if (span <= maxWowOffset)
+        if ((double) chunk * stride <= maxWowOffset)
         {
-            // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), the
-            // series of x cut where their next terms lie below 1e-19.
+            // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), with the
+            // offsets' terms kept for the stride, which changes only with the phase's binade.
+            if (stride != offsetStride)
+            {
+                for (int i = 0; i < chunk; ++i)
+                {
+                    const double x = (double) i * stride;
+                    const double x2 = x * x;
+                    offsetSines[i] = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0)));
+                    offsetCosinesLessOne[i] = x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
+                }
+                offsetStride = stride;
+            }
             const double s0 = std::sin (first), c0 = std::cos (first);
             for (int i = 0; i < n; ++i)
-            {
-                const double x = (double) i * stride;
-                const double x2 = x * x;
-                const double sinX = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0)));
-                const double cosXLessOne = x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
-                sine[i] = s0 + (s0 * cosXLessOne + c0 * sinX);
-            }
+                sine[i] = s0 + (s0 * offsetCosinesLessOne[i] + c0 * offsetSines[i]);
             return;
         }
         for (int i = 0; i < n; ++i)

@@ -28,6 +28,9 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
+    /** Samples read, fed back and written at a time. */
+    static constexpr int chunk = 256;
+
     template <bool tape, int count, bool crossed = false>
     void run (float* const* channels, int numSamples) noexcept;
     /** The clean delay over `n` samples whose taps move on with the write (DelayLine::steadyTaps). */
@@ -47,6 +50,11 @@ private:
     OnePoleRun tapeFilter;
     bool pingPong = false;
     double wowPhase = 0.0;
+
+    // The offsets' sine and cosine less one at i strides of the wow's phase, for the stride they
+    // were found for (wowSines).
+    double offsetStride = 0.0;
+    double offsetSines[chunk], offsetCosinesLessOne[chunk];
 };
 
 } // namespace pm
