@@ -311,7 +311,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                     DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
                     const float* from[2] = { line[k], line[count - 1] };
                     float* to[2] = { out[k], out[count - 1] };
-                    DelayLine::readsAt (from, inStep ? count : 1, index, next, frac, n, to);
+                    DelayLine::readsAt (from, inStep ? count : 1, length, index, next, frac, n, to);
                 }
 
                 const float* looped[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };

@@ -57,21 +57,35 @@ int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount
     return count;
 }
 
-void DelayLine::readsAt (const float* const* lines, int numLines, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept
+void DelayLine::readsAt (const float* const* lines, int numLines, int length, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept
 {
+    // Samples whose taps are sought a group at a time, so that the search vectorises.
+    constexpr int group = 8;
+
     for (int start = 0; start < n;)
     {
-        // The stretch whose taps follow the first one's and do not wrap.
+        // The stretch whose taps follow the first one's, up to where next would wrap.
         const int first = index[start];
-        if (next[start] != first + 1)
+        const int key = first - start;
+        const int limit = std::min (n, start + (length - 1 - first));
+        if (limit <= start)
         {
             for (int k = 0; k < numLines; ++k)
                 out[k][start] = readAt (lines[k], { first, next[start], frac[start] });
             ++start;
             continue;
         }
+
         int end = start + 1;
-        while (end < n && index[end] == first + (end - start) && next[end] == index[end] + 1)
+        for (; end + group <= limit; end += group)
+        {
+            bool follows = true;
+            for (int j = 0; j < group; ++j)
+                follows &= index[end + j] - (end + j) == key;
+            if (! follows)
+                break;
+        }
+        while (end < limit && index[end] - end == key)
             ++end;
 
         for (int k = 0; k < numLines; ++k)

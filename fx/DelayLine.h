@@ -60,11 +60,11 @@ struct DelayLine
         }
     }
 
-    /** readAt() for each tap of a run (as tapsAt() finds them) on each of `numLines` lines that
-        share them: out[k][i] from lines[k]. Where the taps move on one sample per sample, as they
-        do while the delay's whole part holds, the reads come straight from the line, which
-        the compiler vectorises. */
-    static void readsAt (const float* const* lines, int numLines, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept;
+    /** readAt() for each tap of a run (as tapsAt() finds them) on each of `numLines` lines of
+        `length` that share them: out[k][i] from lines[k]. Where the taps move on one sample per
+        sample, as they do while the delay's whole part holds, the reads come straight from the
+        line, which the compiler vectorises. */
+    static void readsAt (const float* const* lines, int numLines, int length, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept;
 
     /** For a delay that holds: how many samples from `writeIndex` on, up to `maxCount`, read at
         tapAt() values that simply move on with the write, the first one's index and next one
