@@ -67,7 +67,7 @@ void DelayLine::readsAt (const float* const* lines, int numLines, int length, co
         // The stretch whose taps follow the first one's, up to where next would wrap.
         const int first = index[start];
         const int key = first - start;
-        const int limit = std::min (n, start + (length - 1 - first));
+        const int limit = start + std::min (n - start, length - 1 - first);
         if (limit <= start)
         {
             for (int k = 0; k < numLines; ++k)
