@@ -304,14 +304,14 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 // over the whole run (the saturation four samples per call), then all writes. The
                 // same values as sample by sample.
                 float out[2][chunk], fed[2][chunk];
-                int index[chunk], next[chunk];
+                int index[chunk];
                 float frac[chunk];
                 for (int k = 0; k < count; k += inStep ? count : 1)
                 {
-                    DelayLine::tapsAt (w[k], length, delay, n, index, next, frac);
+                    DelayLine::tapsAt (w[k], length, delay, n, index, frac);
                     const float* from[2] = { line[k], line[count - 1] };
                     float* to[2] = { out[k], out[count - 1] };
-                    DelayLine::readsAt (from, inStep ? count : 1, length, index, next, frac, n, to);
+                    DelayLine::readsAt (from, inStep ? count : 1, length, index, frac, n, to);
                 }
 
                 const float* looped[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };

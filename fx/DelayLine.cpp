@@ -57,7 +57,7 @@ int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount
     return count;
 }
 
-void DelayLine::readsAt (const float* const* lines, int numLines, int length, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept
+void DelayLine::readsAt (const float* const* lines, int numLines, int length, const int* index, const float* frac, int n, float* const* out) noexcept
 {
     // Samples whose taps are sought a group at a time, so that the search vectorises.
     constexpr int group = 8;
@@ -71,7 +71,7 @@ void DelayLine::readsAt (const float* const* lines, int numLines, int length, co
         if (limit <= start)
         {
             for (int k = 0; k < numLines; ++k)
-                out[k][start] = readAt (lines[k], { first, next[start], frac[start] });
+                out[k][start] = readAt (lines[k], { first, nextOf (first, length), frac[start] });
             ++start;
             continue;
         }

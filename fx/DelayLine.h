@@ -39,14 +39,14 @@ struct DelayLine
         const int whole = (int) r;
         const float frac = r - (float) whole;
         const int j = whole >= length ? whole - length : whole;
-        return { j, j + 1 < length ? j + 1 : 0, frac };
+        return { j, nextOf (j, length), frac };
     }
 
     /** The taps of a run of samples, tapAt() for each: sample i reads delay[i] behind
         firstWriteIndex + i (wrapped), for runs no longer than the line. Written as one loop the
-        compiler vectorises, index, next and frac in arrays of their own, every choice an addition
-        of 0 or the length instead of a branch. */
-    static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
+        compiler vectorises, index and frac in arrays of their own, every choice an addition of 0
+        or the length instead of a branch. Each next is the index's neighbour, found by nextOf(). */
+    static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, float* frac) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
@@ -54,17 +54,26 @@ struct DelayLine
             const float r = wrapped (behind (w, delay[i]), length);
             const int whole = (int) r;
             frac[i] = r - (float) whole;
-            const int j = whole - (whole >= length ? length : 0);
-            index[i] = j;
-            next[i] = j + 1 - (j + 1 >= length ? length : 0);
+            index[i] = whole - (whole >= length ? length : 0);
         }
     }
 
-    /** readAt() for each tap of a run (as tapsAt() finds them) on each of `numLines` lines of
-        `length` that share them: out[k][i] from lines[k]. Where the taps move on one sample per
-        sample, as they do while the delay's whole part holds, the reads come straight from the
-        line, which the compiler vectorises. */
-    static void readsAt (const float* const* lines, int numLines, int length, const int* index, const int* next, const float* frac, int n, float* const* out) noexcept;
+    /** The same, with the nexts too. */
+    static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
+    {
+        tapsAt (firstWriteIndex, length, delay, n, index, frac);
+        for (int i = 0; i < n; ++i)
+            next[i] = nextOf (index[i], length);
+    }
+
+    /** The sample after `index` on a line of `length`. */
+    static int nextOf (int index, int length) noexcept { return index + 1 - (index + 1 >= length ? length : 0); }
+
+    /** readAt() for each tap of a run (index and frac as tapsAt() finds them) on each of
+        `numLines` lines of `length` that share them: out[k][i] from lines[k]. Where the taps move
+        on one sample per sample, as they do while the delay's whole part holds, the reads come
+        straight from the line, which the compiler vectorises. */
+    static void readsAt (const float* const* lines, int numLines, int length, const int* index, const float* frac, int n, float* const* out) noexcept;
 
     /** For a delay that holds: how many samples from `writeIndex` on, up to `maxCount`, read at
         tapAt() values that simply move on with the write, the first one's index and next one

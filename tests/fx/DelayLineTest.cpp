@@ -127,7 +127,7 @@ TEST (DelayLine, TapsAndReadsOfARunAreThoseOfEachSample)
         float* to[2] = { out[0].data(), out[1].data() };
         for (int lines : { 1, 2 })
         {
-            pm::DelayLine::readsAt (from, lines, length, index.data(), next.data(), frac.data(), r.n, to);
+            pm::DelayLine::readsAt (from, lines, length, index.data(), frac.data(), r.n, to);
             for (int i = 0; i < r.n; ++i)
             {
                 const auto tap = pm::DelayLine::tapAt ((r.firstWrite + i) % length, length, delay[(size_t) i]);
