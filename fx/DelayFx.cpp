@@ -63,6 +63,7 @@ void DelayFx::reset()
         line.clear();
     tapeFilter.reset();
     wowPhase = 0.0;
+    wowPosition = 0;
 }
 
 void DelayFx::setParams (const float* p)
@@ -96,9 +97,10 @@ void DelayFx::process (float* const* channels, int numChannels, int numSamples)
     if (count < 1)
     {
         // Nothing to echo, but the wow keeps its pace.
+        double unheard[chunk];
         if (mode)
-            for (int i = 0; i < numSamples; ++i)
-                advanceWow (twoPi * wowHz / sampleRate);
+            for (int start = 0; start < numSamples; start += chunk)
+                wowSines (unheard, std::min (chunk, numSamples - start), twoPi * wowHz / sampleRate);
         return;
     }
 
@@ -118,7 +120,7 @@ void DelayFx::advanceWow (double increment) noexcept
         wowPhase -= twoPi;
 }
 
-void DelayFx::wowSines (double* sine, int n, double increment) noexcept
+void DelayFx::startWowStretch (double increment) noexcept
 {
     // Within one binade the phase's grid is fixed: every step adds the increment rounded to it,
     // the same amount each time (unless the increment lies exactly halfway between two points of
@@ -129,45 +131,74 @@ void DelayFx::wowSines (double* sine, int n, double increment) noexcept
     const double first = wowPhase;
     const double stepped = first + increment;
     const double stride = stepped - first;
-    const double span = (double) n * stride;
+    const double span = (double) chunk * stride;
     const double last = first + span;
     const bool oneBinade = first >= increment && span < first && last <= twoPi
                         && std::ilogb (stepped) == std::ilogb (first) && std::ilogb (last) == std::ilogb (first);
-    if (oneBinade && std::abs (increment - stride) != 0.5 * std::ldexp (1.0, std::ilogb (first) - std::numeric_limits<double>::digits + 1))
+    wowSteady = oneBinade && std::abs (increment - stride) != 0.5 * std::ldexp (1.0, std::ilogb (first) - std::numeric_limits<double>::digits + 1);
+    wowBySeries = wowSteady && span <= maxWowOffset;
+    if (! wowSteady)
+        return;
+
+    wowFirst = first;
+    wowStride = stride;
+    if (! wowBySeries)
+        return;
+
+    // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), with the
+    // offsets' terms kept for the stride, which changes only with the phase's binade.
+    wowFirstSine = std::sin (first);
+    wowFirstCosine = std::cos (first);
+    if (stride != offsetStride)
     {
-        wowPhase = last;
-        if ((double) chunk * stride <= maxWowOffset)
+        for (int i = 0; i < chunk; ++i)
         {
-            // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), with the
-            // offsets' terms kept for the stride, which changes only with the phase's binade.
-            if (stride != offsetStride)
-            {
-                for (int i = 0; i < chunk; ++i)
+            const double x = (double) i * stride;
+            const double x2 = x * x;
+            offsetSines[i] = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0)));
+            offsetCosinesLessOne[i] = x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
+        }
+        offsetStride = stride;
+    }
+}
+
+void DelayFx::wowSines (double* sine, int n, double increment) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        if (wowPosition == 0)
+            startWowStretch (increment);
+
+        const int m = std::min (n - i, chunk - wowPosition);
+        double* out = sine + i;
+        if (wowBySeries)
+        {
+            const double* offsetSine = offsetSines + wowPosition;
+            const double* offsetCosineLessOne = offsetCosinesLessOne + wowPosition;
+            for (int j = 0; j < m; ++j)
+                out[j] = wowFirstSine + (wowFirstSine * offsetCosineLessOne[j] + wowFirstCosine * offsetSine[j]);
+        }
+        else
+        {
+            if (wowSteady)
+                for (int j = 0; j < m; ++j)
+                    out[j] = wowFirst + (double) (wowPosition + j) * wowStride;
+            else
+                for (int j = 0; j < m; ++j)
                 {
-                    const double x = (double) i * stride;
-                    const double x2 = x * x;
-                    offsetSines[i] = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0)));
-                    offsetCosinesLessOne[i] = x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
+                    out[j] = wowPhase;
+                    advanceWow (increment);
                 }
-                offsetStride = stride;
-            }
-            const double s0 = std::sin (first), c0 = std::cos (first);
-            for (int i = 0; i < n; ++i)
-                sine[i] = s0 + (s0 * offsetCosinesLessOne[i] + c0 * offsetSines[i]);
-            return;
+            vec::sin (out, out, m);
         }
-        for (int i = 0; i < n; ++i)
-            sine[i] = first + (double) i * stride;
+
+        wowPosition += m;
+        if (wowSteady)
+            wowPhase = wowFirst + (double) wowPosition * wowStride;
+        if (wowPosition == chunk)
+            wowPosition = 0;
+        i += m;
     }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            sine[i] = wowPhase;
-            advanceWow (increment);
-        }
-    }
-    vec::sin (sine, sine, n);
 }
 
 template <int count, bool crossed>

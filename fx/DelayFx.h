@@ -40,6 +40,8 @@ private:
     /** The sine of the wow's phase at each of the next n samples, leaving wowPhase after them
         (advanceWow() n times). */
     void wowSines (double* sine, int n, double increment) noexcept;
+    /** How the stretch of the wow that begins at wowPhase finds its phases and sines. */
+    void startWowStretch (double increment) noexcept;
 
     bool mode;
     double sampleRate = 44100.0;
@@ -51,8 +53,14 @@ private:
     bool pingPong = false;
     double wowPhase = 0.0;
 
-    // The offsets' sine and cosine less one at i strides of the wow's phase, for the stride they
-    // were found for (wowSines).
+    // The wow goes in stretches of `chunk` samples counted from the reset, so that how a sine is
+    // found never depends on where a block begins. Where a stretch's phases are its first one
+    // plus i strides (steady), they are found so; where the stride is short enough, the sines
+    // come from the first phase's sine and cosine and the offsets' sine and cosine less one,
+    // which are kept for the stride they were found for.
+    int wowPosition = 0;
+    bool wowSteady = false, wowBySeries = false;
+    double wowFirst = 0.0, wowStride = 0.0, wowFirstSine = 0.0, wowFirstCosine = 1.0;
     double offsetStride = 0.0;
     double offsetSines[chunk], offsetCosinesLessOne[chunk];
 };

@@ -220,6 +220,71 @@ TEST (TapeDelay, WowMovesTheEchoAndTheToneDarkensOnlyTheFeedback)
     }
 }
 
+TEST (TapeDelay, TheWowKeepsItsPaceWhereverBlocksBeginAndWithoutChannels)
+{
+    // Past the wow's wrap (1/0.6 s) and through every binade of its phase; at 22.05 kHz its
+    // stride is too long for the series, at 96 kHz short. A stretch without channels in the
+    // middle must advance the wow exactly as much as one with them.
+    for (double rate : { 22050.0, 48000.0, 96000.0 })
+    {
+        const int length = (int) (3.6 * rate), silentFrom = (int) (1.1 * rate), silentTo = silentFrom + 4000;
+        const auto input = noise (2, length, 3);
+
+        const auto render = [&] (int block) {
+            pm::DelayFx fx (tape);
+            setUp (fx, rate, 0.4f, 0.8f, 0.6f, 4096);
+            auto b = input;
+            int start = 0;
+            inBlocks (b, block, [&] (float* const* channels, int, int n) {
+                // Cut every block at the silent stretch's ends, so that it has no channels throughout.
+                for (int from = start; from < start + n;)
+                {
+                    const int to = std::min (start + n, from < silentFrom ? silentFrom : (from < silentTo ? silentTo : start + n));
+                    float* at[2] = { channels[0] + (from - start), channels[1] + (from - start) };
+                    fx.process (at, from >= silentFrom && from < silentTo ? 0 : 2, to - from);
+                    from = to;
+                }
+                start += n;
+            });
+            return b;
+        };
+
+        const auto reference = render (512);
+        for (int block : { 1, 37, 333, 4096 })
+        {
+            const auto b = render (block);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (b.getSample (c, i), reference.getSample (c, i)) << rate << " Hz, blocks of " << block << ", channel " << c << ", sample " << i;
+        }
+    }
+}
+
+TEST (TapeDelay, TheWowKeepsItsPaceWithoutChannels)
+{
+    // The stretch without channels begins within one of the wow's (which go 256 samples at a
+    // time from the reset); an impulse right after it must echo where the wow's phase, counted
+    // over every sample, puts it.
+    constexpr int before = 1100, silent = 20000;
+    for (double rate : { 22050.0, 44100.0, 96000.0 })
+    {
+        pm::DelayFx fx (tape);
+        setUp (fx, rate, 0.0f, 0.0f, 0.5f);
+        auto lead = makeBuffer (1, before, [] (int, int) { return 0.0f; });
+        run (fx, lead, 1, 333);
+        for (int done = 0; done < silent; done += 512)
+            fx.process (lead.getArrayOfWritePointers(), 0, std::min (512, silent - done));
+
+        const float height = 0.001f;
+        auto b = impulse (1, (int) (0.3 * rate), height);
+        run (fx, b, 1);
+        const int first = (int) wowArrival (0.2 * rate, rate, before + silent) - (before + silent);
+        EXPECT_NEAR (b.getSample (0, first - 1) + b.getSample (0, first), height, 0.01f * height) << rate << " Hz";
+        EXPECT_EQ (b.getSample (0, first - 2), 0.0f) << rate << " Hz";
+        EXPECT_EQ (b.getSample (0, first + 1), 0.0f) << rate << " Hz";
+    }
+}
+
 TEST (Delay, MonoLeavesTheSecondLineAlone)
 {
     pm::DelayFx used (clean), fresh (clean);
