@@ -20,6 +20,9 @@ namespace
     /** Below this magnitude the spacing of floats is at most 1/2, so adding a whole number to a
         value of the spacing's grid rounds as the value itself does, ties to even included. */
     constexpr float fineGridLimit = 0x1p22f;
+
+    /** Four ints in one register, where the compiler has vectors of them (GCC and Clang). */
+    typedef int Ints __attribute__ ((vector_size (16)));
 }
 
 int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount, Tap& first) noexcept
@@ -59,8 +62,9 @@ int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount
 
 void DelayLine::readsAt (const float* const* lines, int numLines, int length, const int* index, const float* frac, int n, float* const* out) noexcept
 {
-    // Samples whose taps are sought a group at a time, so that the search vectorises.
+    // Samples whose taps are sought a group at a time, four in a vector.
     constexpr int group = 8;
+    const Ints ascending = { 0, 1, 2, 3 };
 
     for (int start = 0; start < n;)
     {
@@ -79,10 +83,13 @@ void DelayLine::readsAt (const float* const* lines, int numLines, int length, co
         int end = start + 1;
         for (; end + group <= limit; end += group)
         {
-            bool follows = true;
-            for (int j = 0; j < group; ++j)
-                follows &= index[end + j] - (end + j) == key;
-            if (! follows)
+            Ints offBy[2];
+            std::memcpy (offBy, index + end, sizeof offBy);
+            const Ints expected = key + end + ascending;
+            offBy[0] -= expected;
+            offBy[1] -= expected + 4;
+            const Ints anyOff = offBy[0] | offBy[1];
+            if ((anyOff[0] | anyOff[1] | anyOff[2] | anyOff[3]) != 0)
                 break;
         }
         while (end < limit && index[end] - end == key)
