@@ -97,10 +97,12 @@ void DelayFx::process (float* const* channels, int numChannels, int numSamples)
     if (count < 1)
     {
         // Nothing to echo, but the wow keeps its pace.
-        double unheard[chunk];
         if (mode)
+        {
+            double unheard[chunk];
             for (int start = 0; start < numSamples; start += chunk)
                 wowSines (unheard, std::min (chunk, numSamples - start), twoPi * wowHz / sampleRate);
+        }
         return;
     }
 
