@@ -6,20 +6,28 @@
 #include <cstdint>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace pm
 {
 
-/** The next `n` values of `rng.nextFloat()`, bit for bit, and `rng` left where those calls would
-    leave it. juce::Random is a linear congruential generator whose every step waits on the one
-    before; four steps ahead is another such generator, so four values are worked out side by
-    side from each group's start and only one step in four stays on the chain. */
-inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
+namespace randomRun
 {
     // juce::Random's step: seed = seed · a + c, modulo 2^48.
     constexpr std::uint64_t a = 0x5deece66dull, c = 11, mask = 0xffffffffffffull;
+
+    /** n steps of the generator at once: seed · mul + add, modulo 2^48. */
     struct Step { std::uint64_t mul, add; };
+
+    /** Values worked out side by side from each group's start; only one step per group stays on
+        the chain from group to group. */
+    constexpr int group = 8;
+
+    /** ahead[k] is k + 1 steps. */
     constexpr auto ahead = [] {
-        std::array<Step, 4> s {};
+        std::array<Step, group> s {};
         Step k { 1, 0 };
         for (auto& step : s)
         {
@@ -29,20 +37,84 @@ inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
         return s;
     }();
 
-    const auto toFloat = [] (std::uint64_t seed) noexcept {
-        // As nextFloat(): the upper 32 of the 48 bits over 2^32, kept below 1.
+    /** As nextFloat(): the upper 32 of the 48 bits over 2^32, kept below 1. */
+    inline float toFloat (std::uint64_t seed) noexcept
+    {
         const float r = (float) (std::uint32_t) (seed >> 16) / (static_cast<float> (std::numeric_limits<std::uint32_t>::max()) + 1.0f);
         return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
-    };
-
-    auto seed = (std::uint64_t) rng.getSeed();
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = toFloat ((seed * ahead[(size_t) k].mul + ahead[(size_t) k].add) & mask);
-        seed = (seed * ahead[3].mul + ahead[3].add) & mask;
     }
+
+   #if defined (__SSE2__)
+    /** Four values of a group, the k-th to (k + 3)-th steps from `base`. SSE2 has neither a 64-bit
+        multiply nor an unsigned conversion: the product modulo 2^48 is put together from 32-bit
+        halves, and the 32 bits are converted as their two 16-bit halves, whose scaled sum rounds
+        once, as the conversion of the whole does. */
+    struct FourAhead
+    {
+        __m128i mulLow[2], mulHigh[2], add[2];
+
+        explicit FourAhead (int k) noexcept
+        {
+            for (int h = 0; h < 2; ++h)
+            {
+                const auto& s0 = ahead[(size_t) (k + 2 * h)];
+                const auto& s1 = ahead[(size_t) (k + 2 * h + 1)];
+                mulLow[h] = _mm_set_epi64x ((long long) (s1.mul & 0xffffffffu), (long long) (s0.mul & 0xffffffffu));
+                mulHigh[h] = _mm_set_epi64x ((long long) (s1.mul >> 32), (long long) (s0.mul >> 32));
+                add[h] = _mm_set_epi64x ((long long) s1.add, (long long) s0.add);
+            }
+        }
+
+        /** baseLow, baseHigh: the base seed's lower 32 and upper 16 bits in both 64-bit lanes. */
+        __m128 values (__m128i baseLow, __m128i baseHigh) const noexcept
+        {
+            const __m128i m48 = _mm_set1_epi64x ((long long) mask);
+            __m128i seeds[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128i cross = _mm_add_epi64 (_mm_mul_epu32 (baseLow, mulHigh[h]), _mm_mul_epu32 (baseHigh, mulLow[h]));
+                const __m128i product = _mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[h]), _mm_slli_epi64 (cross, 32));
+                seeds[h] = _mm_and_si128 (_mm_add_epi64 (product, add[h]), m48);
+            }
+            const __m128 s0 = _mm_castsi128_ps (seeds[0]), s1 = _mm_castsi128_ps (seeds[1]);
+            const __m128i upper = _mm_castps_si128 (_mm_shuffle_ps (s0, s1, _MM_SHUFFLE (3, 1, 3, 1)));
+            const __m128i lower = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (s0, s1, _MM_SHUFFLE (2, 0, 2, 0))), 16);
+            const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (upper), _mm_set1_ps (0x1p-16f)),
+                                         _mm_mul_ps (_mm_cvtepi32_ps (lower), _mm_set1_ps (0x1p-32f)));
+            const __m128 one = _mm_set1_ps (1.0f);
+            return _mm_sub_ps (r, _mm_and_ps (_mm_cmpeq_ps (r, one), _mm_set1_ps (std::numeric_limits<float>::epsilon())));
+        }
+    };
+   #endif
+}
+
+/** The next `n` values of `rng.nextFloat()`, bit for bit, and `rng` left where those calls would
+    leave it. juce::Random is a linear congruential generator whose every step waits on the one
+    before; k steps ahead is another such generator, so a group of values is worked out side by
+    side from each group's start and only one step per group stays on the chain. */
+inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
+{
+    using namespace randomRun;
+    auto seed = (std::uint64_t) rng.getSeed() & mask;
+    int i = 0;
+   #if defined (__SSE2__)
+    static_assert (group == 8);
+    const FourAhead first (0), second (4);
+    for (; i + group <= n; i += group)
+    {
+        const __m128i low = _mm_set1_epi64x ((long long) (seed & 0xffffffffu)), high = _mm_set1_epi64x ((long long) (seed >> 32));
+        _mm_storeu_ps (out + i, first.values (low, high));
+        _mm_storeu_ps (out + i + 4, second.values (low, high));
+        seed = (seed * ahead[group - 1].mul + ahead[group - 1].add) & mask;
+    }
+   #else
+    for (; i + group <= n; i += group)
+    {
+        for (int k = 0; k < group; ++k)
+            out[i + k] = toFloat (seed * ahead[(size_t) k].mul + ahead[(size_t) k].add);
+        seed = (seed * ahead[group - 1].mul + ahead[group - 1].add) & mask;
+    }
+   #endif
     for (; i < n; ++i)
     {
         seed = (seed * a + c) & mask;

@@ -4,18 +4,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
+
+namespace
+{
+void expectJuceRandomsValues (juce::int64 seed, int n)
+{
+    juce::Random reference (seed), fast (seed);
+    std::vector<float> values ((size_t) n + 1);
+    pm::nextFloats (fast, values.data(), n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ (values[(size_t) i], reference.nextFloat()) << "seed " << seed << ", value " << i;
+    EXPECT_EQ (fast.nextInt(), reference.nextInt()) << "seed " << seed << " after " << n;
+}
+
+/** The seed from which `steps` steps of juce::Random's generator lead to `target`. */
+juce::int64 seedBefore (std::uint64_t target, int steps)
+{
+    constexpr std::uint64_t a = 0x5deece66dull, c = 11, mask = 0xffffffffffffull;
+    std::uint64_t inverse = a;   // Newton's iteration doubles the correct low bits each time
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - a * inverse;
+    for (int i = 0; i < steps; ++i)
+        target = ((target - c) * inverse) & mask;
+    return (juce::int64) target;
+}
+}
 
 TEST (RandomRun, GivesJuceRandomsValuesAndLeavesItWhereItsCallsWould)
 {
     for (juce::int64 seed : { (juce::int64) 0, (juce::int64) 1818, (juce::int64) -5, (juce::int64) 0x7fffffffffffffffll })
-        for (int n : { 0, 1, 3, 4, 5, 17, 1024 })
-        {
-            juce::Random reference (seed), fast (seed);
-            std::vector<float> values ((size_t) n + 1);
-            pm::nextFloats (fast, values.data(), n);
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (values[(size_t) i], reference.nextFloat()) << "seed " << seed << ", value " << i;
-            EXPECT_EQ (fast.nextInt(), reference.nextInt()) << "seed " << seed << " after " << n;
-        }
+        for (int n : { 0, 1, 3, 4, 5, 7, 8, 9, 17, 1024 })
+            expectJuceRandomsValues (seed, n);
+}
+
+TEST (RandomRun, KeepsAValueThatRoundsUpToOneBelowOneAtEveryPlaceOfAGroup)
+{
+    // The upper 32 bits all set round to 2^32, which nextFloat() turns into the float just below
+    // 1 by its epsilon; and the largest value that rounds below 2^32 on its own.
+    for (std::uint64_t target : { 0xffffffffffffull, 0xffffff7f0000ull })
+        for (int place = 0; place < 12; ++place)
+            expectJuceRandomsValues (seedBefore (target, place + 1), 16);
 }
