@@ -42,16 +42,21 @@ struct DelayLine
         compiler vectorises, index, next and frac in arrays of their own. */
     static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
     {
+        // Every choice is a term added or a mask, never an operation made conditional: under the
+        // build's trapping maths the compiler will not vectorise a loop that only sometimes adds.
+        // r is never −0 (w − delay is +0 where they meet), so adding a zero wrap changes no bit.
+        const float wholeLine = (float) length;
         for (int i = 0; i < n; ++i)
         {
-            const int w = firstWriteIndex + i >= length ? firstWriteIndex + i - length : firstWriteIndex + i;
+            const int unwrapped = firstWriteIndex + i;
+            const int w = unwrapped - (unwrapped >= length ? length : 0);
             float r = (float) w - delay[i];
-            r = r < 0.0f ? r + (float) length : r;
+            r = r + (r < 0.0f ? wholeLine : 0.0f);
             const int whole = (int) r;
             frac[i] = r - (float) whole;
-            const int j = whole >= length ? whole - length : whole;
+            const int j = whole - (whole >= length ? length : 0);
             index[i] = j;
-            next[i] = j + 1 < length ? j + 1 : 0;
+            next[i] = (j + 1) & -(int) (j + 1 < length);
         }
     }
 

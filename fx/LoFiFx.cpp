@@ -52,6 +52,76 @@ namespace
 
     /** A uniform value in [0, 1) spread over [−1, 1). */
     float bipolar (float unit) noexcept { return unit * 2.0f - 1.0f; }
+
+    /** Writes each channel's run of inputs into its line and reads back what the wow delays, as
+        sample by sample, where each input is written before its tap is read. A stretch of the run
+        is written first and read after: from a delay of 2 on, no read lands on its own sample or
+        a later one, and the stretch is kept short enough that no read reaches back to a sample
+        that a later write of the stretch replaces (one more for the read position's rounding). */
+    void readWow (std::array<DelayLine, 2>& lines, const float* const* in, int count, const float* delay, int n,
+                  float (&read)[2][chunk]) noexcept
+    {
+        const int length = (int) lines[0].samples.size();
+        float shortest = delay[0], longest = delay[0];
+        for (int i = 1; i < n; ++i)
+        {
+            shortest = std::min (shortest, delay[i]);
+            longest = std::max (longest, delay[i]);
+        }
+        constexpr int margin = 4;
+        const int stretch = shortest >= nearestDelay ? std::clamp (length - margin - (int) longest, 1, n) : 1;
+
+        // The lines have one length and are normally written in step, so that they share their
+        // taps; only a change of channel count between blocks can set them apart.
+        const bool inStep = count < 2 || lines[0].writeIndex == lines[1].writeIndex;
+        int index[chunk], next[chunk];
+        float frac[chunk];
+        for (int from = 0; from < n; from += stretch)
+        {
+            const int m = std::min (stretch, n - from);
+            for (int k = 0; k < count; ++k)
+            {
+                auto& line = lines[(size_t) k];
+                float* samples = line.samples.data();
+                const int w = line.writeIndex;
+                if (k == 0 || ! inStep)
+                    DelayLine::tapsAt (w + 1 < length ? w + 1 : 0, length, delay + from, m, index, next, frac);
+
+                const int head = std::min (m, length - w);
+                std::copy (in[k] + from, in[k] + from + head, samples + w);
+                std::copy (in[k] + from + head, in[k] + from + m, samples);
+                line.writeIndex = w + m >= length ? w + m - length : w + m;
+
+                for (int i = 0; i < m; ++i)
+                    read[k][from + i] = DelayLine::readAt (samples, { index[i], next[i], frac[i] });
+            }
+        }
+    }
+
+    /** The crackle over a run, c[i] for each sample index, from its value before the run: an
+        impulse replaces the value where its trigger fires, then the value decays once per sample.
+        A value decayed to zero stays zero until the next impulse, so the run skips ahead to it.
+        Returns the value after the run. */
+    float crackleRun (float value, const int* fired, const float* impulse, int numFired, float* c, int n) noexcept
+    {
+        int i = 0, f = 0;
+        while (i < n)
+        {
+            if (value == 0.0f)
+            {
+                const int until = f < numFired ? fired[f] : n;
+                std::fill (c + i, c + until, value);
+                i = until;
+                if (i == n)
+                    break;
+            }
+            if (f < numFired && fired[f] == i)
+                value = impulse[f++];
+            c[i++] = value;
+            value *= crackleDecay;
+        }
+        return value;
+    }
 }
 
 LoFiFx::LoFiFx (juce::int64 noiseSeed) : rng (noiseSeed) {}
@@ -147,54 +217,49 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             delay[i] = d >= 1.0f ? std::min (d, longest) : 1.0f;
         }
 
-        // Per sample index the trigger, the impulse and each channel's hiss, in that order.
+        // Per sample index the trigger, the impulse and each channel's hiss, in that order. An
+        // impulse matters only where its trigger fires, which is rare: the firing indices are
+        // listed and only their impulses worked out.
         constexpr int sharedDraws = 2, mostDraws = sharedDraws + 2;
         const int perSample = sharedDraws + count;
         float draws[chunk * mostDraws];
         nextFloats (rng, draws, n * perSample);
-        float trigger[chunk], impulse[chunk], hiss[2][chunk];
+        int fired[chunk];
+        int numFired = 0;
         for (int i = 0; i < n; ++i)
         {
-            const float* d = draws + i * perSample;
-            trigger[i] = d[0];
-            impulse[i] = bipolar (d[1]) * crackleHeight;
-            for (int k = 0; k < count; ++k)
-                hiss[k][i] = bipolar (d[sharedDraws + k]) * noiseLevel;
+            fired[numFired] = i;
+            numFired += crackleProb > draws[i * perSample] ? 1 : 0;
         }
+        float impulse[chunk];
+        for (int f = 0; f < numFired; ++f)
+            impulse[f] = bipolar (draws[fired[f] * perSample + 1]) * crackleHeight;
+        float hiss[2][chunk];
+        const auto spreadHiss = [&] (auto stride) {
+            for (int k = 0; k < count; ++k)
+                for (int i = 0; i < n; ++i)
+                    hiss[k][i] = bipolar (draws[i * stride + sharedDraws + k]) * noiseLevel;
+        };
+        if (count == 2)
+            spreadHiss (std::integral_constant<int, sharedDraws + 2> {});
+        else if (count == 1)
+            spreadHiss (std::integral_constant<int, sharedDraws + 1> {});
+
+        const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
+        float read[2][chunk];
+        readWow (wowBuf, in, count, delay, n, read);
 
         float filtered[2][chunk];
-        float* line[2] = { wowBuf[0].samples.data(), wowBuf[1].samples.data() };
-        int w[2] = { wowBuf[0].writeIndex, wowBuf[1].writeIndex };
         // Locals: the compiler cannot know that the line's samples are not these members, and
         // would keep them in memory.
         float yOut[2] = { hpOut[0], hpOut[1] }, yIn[2] = { hpIn[0], hpIn[1] };
         float s1[2] = { lp1[0], lp1[1] }, s2[2] = { lp2[0], lp2[1] };
-        // The lines have one length and are normally written in step, so that they share their
-        // taps; only a change of channel count between blocks can set them apart. Each input is
-        // written before its tap is read.
-        const bool inStep = count < 2 || w[0] == w[1];
-        const bool runTaps = n < length;
-        int index[2][chunk], next[2][chunk];
-        float frac[2][chunk];
-        if (runTaps)
-            for (int k = 0; k < (inStep ? 1 : count); ++k)
-            {
-                const int first = w[k] + 1 < length ? w[k] + 1 : 0;
-                DelayLine::tapsAt (first, length, delay, n, index[k], next[k], frac[k]);
-            }
-
         // The channel count as a constant, so that each channel's states stay in registers.
         const auto filterRun = [&] (auto channelCount) {
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < channelCount; ++k)
                 {
-                    line[k][w[k]] = channels[k][start + i];
-                    w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
-                    const int t = inStep ? 0 : k;
-                    const auto tap = runTaps ? DelayLine::Tap { index[t][i], next[t][i], frac[t][i] }
-                                             : DelayLine::tapAt (w[k], length, delay[i]);
-                    const float v = DelayLine::readAt (line[k], tap);
-
+                    const float v = read[k][i];
                     const float y = hp * yOut[k] + hp * (v - yIn[k]);
                     yIn[k] = v;
                     yOut[k] = y;
@@ -210,7 +275,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         for (int k = 0; k < count; ++k)
         {
-            wowBuf[(size_t) k].writeIndex = w[k];
             hpOut[k] = yOut[k];
             hpIn[k] = yIn[k];
             lp1[k] = s1[k];
@@ -219,29 +283,34 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         // The quantiser renews its value on every other sample index.
         const int first = holdToggle == 0 ? 0 : 1;
+        const int numRenewed = (n - first + 1) / 2;
         for (int k = 0; k < count; ++k)
         {
             float renewed[chunk / 2 + 1];
-            int m = 0;
-            for (int i = first; i < n; i += 2)
-                renewed[m++] = saturationDrive * filtered[k][i];
-            vec::tanh (renewed, renewed, m);
-            for (int j = 0; j < m; ++j)
+            for (int j = 0; j < numRenewed; ++j)
+                renewed[j] = saturationDrive * filtered[k][first + 2 * j];
+            vec::tanh (renewed, renewed, numRenewed);
+            for (int j = 0; j < numRenewed; ++j)
                 renewed[j] *= toFullScale;
-            quantiseBlock (renewed, m, twelveBitScale);
+            quantiseBlock (renewed, numRenewed, twelveBitScale);
+
+            float q[chunk];
+            q[0] = held[k];
+            for (int j = 0; j < numRenewed - 1; ++j)
+                q[first + 2 * j] = q[first + 2 * j + 1] = renewed[j];
+            if (numRenewed > 0)
+            {
+                q[first + 2 * (numRenewed - 1)] = renewed[numRenewed - 1];
+                q[n - 1] = renewed[numRenewed - 1];
+                held[k] = renewed[numRenewed - 1];
+            }
+
+            float c[chunk];
+            crackle[k] = crackleRun (crackle[k], fired, impulse, numFired, c, n);
 
             float* out = channels[k] + start;
-            float c = crackle[k], q = held[k];
-            for (int i = 0, j = 0; i < n; ++i)
-            {
-                if (i >= first && ((i - first) & 1) == 0)
-                    q = renewed[j++];
-                c = crackleProb > trigger[i] ? impulse[i] : c;
-                out[i] = q + (hiss[k][i] + c);
-                c *= crackleDecay;
-            }
-            crackle[k] = c;
-            held[k] = q;
+            for (int i = 0; i < n; ++i)
+                out[i] = q[i] + (hiss[k][i] + c[i]);
         }
 
         if ((n & 1) != 0)
