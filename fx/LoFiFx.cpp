@@ -220,30 +220,25 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         // Per sample index the trigger, the impulse and each channel's hiss, in that order. An
         // impulse matters only where its trigger fires, which is rare: the firing indices are
         // listed and only their impulses worked out.
-        constexpr int sharedDraws = 2, mostDraws = sharedDraws + 2;
+        constexpr int sharedDraws = 2;
         const int perSample = sharedDraws + count;
-        float draws[chunk * mostDraws];
-        nextFloats (rng, draws, n * perSample);
+        const auto runSeed = rng.getSeed();
+        float trigger[chunk], hiss[2][chunk];
+        float* const dealt[] = { trigger, nullptr, hiss[0], hiss[1] };
+        dealFloats (rng, perSample, n, dealt);
         int fired[chunk];
         int numFired = 0;
         for (int i = 0; i < n; ++i)
         {
             fired[numFired] = i;
-            numFired += crackleProb > draws[i * perSample] ? 1 : 0;
+            numFired += crackleProb > trigger[i] ? 1 : 0;
         }
         float impulse[chunk];
         for (int f = 0; f < numFired; ++f)
-            impulse[f] = bipolar (draws[fired[f] * perSample + 1]) * crackleHeight;
-        float hiss[2][chunk];
-        const auto spreadHiss = [&] (auto stride) {
-            for (int k = 0; k < count; ++k)
-                for (int i = 0; i < n; ++i)
-                    hiss[k][i] = bipolar (draws[i * stride + sharedDraws + k]) * noiseLevel;
-        };
-        if (count == 2)
-            spreadHiss (std::integral_constant<int, sharedDraws + 2> {});
-        else if (count == 1)
-            spreadHiss (std::integral_constant<int, sharedDraws + 1> {});
+            impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < n; ++i)
+                hiss[k][i] = bipolar (hiss[k][i]) * noiseLevel;
 
         const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
         float read[2][chunk];

@@ -25,9 +25,13 @@ namespace randomRun
         the chain from group to group. */
     constexpr int group = 8;
 
+    /** The most values per frame that dealFloats() deals out, and the frames it works out side by
+        side. */
+    constexpr int mostPerFrame = 4, framesAtOnce = 4;
+
     /** ahead[k] is k + 1 steps. */
     constexpr auto ahead = [] {
-        std::array<Step, group> s {};
+        std::array<Step, mostPerFrame * framesAtOnce> s {};
         Step k { 1, 0 };
         for (auto& step : s)
         {
@@ -45,7 +49,7 @@ namespace randomRun
     }
 
    #if defined (__SSE2__)
-    /** Four values of a group, the k-th to (k + 3)-th steps from `base`. SSE2 has neither a 64-bit
+    /** Four values of a group, four steps from `base`. SSE2 has neither a 64-bit
         multiply nor an unsigned conversion: the product modulo 2^48 is put together from 32-bit
         halves, and the 32 bits are converted as their two 16-bit halves, whose scaled sum rounds
         once, as the conversion of the whole does. */
@@ -53,21 +57,24 @@ namespace randomRun
     {
         __m128i mulLow[2], mulHigh[2], add[2];
 
-        explicit FourAhead (int k) noexcept
+        /** Lane l is the (k + 1 + spacing · l)-th step. */
+        FourAhead (int k, int spacing) noexcept
         {
             for (int h = 0; h < 2; ++h)
             {
-                const auto& s0 = ahead[(size_t) (k + 2 * h)];
-                const auto& s1 = ahead[(size_t) (k + 2 * h + 1)];
+                const auto& s0 = ahead[(size_t) (k + spacing * 2 * h)];
+                const auto& s1 = ahead[(size_t) (k + spacing * (2 * h + 1))];
                 mulLow[h] = _mm_set_epi64x ((long long) (s1.mul & 0xffffffffu), (long long) (s0.mul & 0xffffffffu));
                 mulHigh[h] = _mm_set_epi64x ((long long) (s1.mul >> 32), (long long) (s0.mul >> 32));
                 add[h] = _mm_set_epi64x ((long long) s1.add, (long long) s0.add);
             }
         }
 
-        /** baseLow, baseHigh: the base seed's lower 32 and upper 16 bits in both 64-bit lanes. */
-        __m128 values (__m128i baseLow, __m128i baseHigh) const noexcept
+        /** The values from `base`, a seed of 48 bits. */
+        __m128 values (std::uint64_t base) const noexcept
         {
+            const __m128i baseLow = _mm_set1_epi64x ((long long) (base & 0xffffffffu));
+            const __m128i baseHigh = _mm_set1_epi64x ((long long) (base >> 32));
             const __m128i m48 = _mm_set1_epi64x ((long long) mask);
             __m128i seeds[2];
             for (int h = 0; h < 2; ++h)
@@ -99,12 +106,11 @@ inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
     int i = 0;
    #if defined (__SSE2__)
     static_assert (group == 8);
-    const FourAhead first (0), second (4);
+    const FourAhead first (0, 1), second (4, 1);
     for (; i + group <= n; i += group)
     {
-        const __m128i low = _mm_set1_epi64x ((long long) (seed & 0xffffffffu)), high = _mm_set1_epi64x ((long long) (seed >> 32));
-        _mm_storeu_ps (out + i, first.values (low, high));
-        _mm_storeu_ps (out + i + 4, second.values (low, high));
+        _mm_storeu_ps (out + i, first.values (seed));
+        _mm_storeu_ps (out + i + 4, second.values (seed));
         seed = (seed * ahead[group - 1].mul + ahead[group - 1].add) & mask;
     }
    #else
@@ -121,6 +127,58 @@ inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
         out[i] = toFloat (seed);
     }
     rng.setSeed ((juce::int64) seed);
+}
+
+/** The next numFrames · perFrame values of rng.nextFloat(), bit for bit, dealt out by their place
+    in a frame: out[j][i] is value j of frame i, for each j < perFrame whose out[j] is not null;
+    the values of the others are not worked out, but their steps are taken. rng is left where
+    all those calls would leave it. perFrame is 1 to mostPerFrame; four frames go side by side,
+    one vector per value that is dealt. */
+inline void dealFloats (juce::Random& rng, int perFrame, int numFrames, float* const* out) noexcept
+{
+    using namespace randomRun;
+    jassert (perFrame >= 1 && perFrame <= mostPerFrame);
+    auto seed = (std::uint64_t) rng.getSeed() & mask;
+    int i = 0;
+   #if defined (__SSE2__)
+    std::array<FourAhead, mostPerFrame> lanes { FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0) };
+    for (int j = 0; j < perFrame; ++j)
+        lanes[(size_t) j] = FourAhead (j, perFrame);
+    const auto& stepFrames = ahead[(size_t) (perFrame * framesAtOnce - 1)];
+    for (; i + framesAtOnce <= numFrames; i += framesAtOnce)
+    {
+        for (int j = 0; j < perFrame; ++j)
+            if (out[j] != nullptr)
+                _mm_storeu_ps (out[j] + i, lanes[(size_t) j].values (seed));
+        seed = (seed * stepFrames.mul + stepFrames.add) & mask;
+    }
+   #endif
+    for (; i < numFrames; ++i)
+        for (int j = 0; j < perFrame; ++j)
+        {
+            seed = (seed * a + c) & mask;
+            if (out[j] != nullptr)
+                out[j][i] = toFloat (seed);
+        }
+    rng.setSeed ((juce::int64) seed);
+}
+
+/** The value that the `steps`-th call of nextFloat() returns on a juce::Random whose seed is
+    `seed` (as getSeed() gives it), for steps of 1 and more, without taking the steps one by one. */
+inline float floatAfter (juce::int64 seed, int steps) noexcept
+{
+    using namespace randomRun;
+    const auto then = [] (Step first, Step second) {
+        return Step { (second.mul * first.mul) & mask, (second.mul * first.add + second.add) & mask };
+    };
+    Step total { 1, 0 }, power { a, c };
+    for (; steps > 0; steps >>= 1)
+    {
+        if ((steps & 1) != 0)
+            total = then (total, power);
+        power = then (power, power);
+    }
+    return toFloat ((((std::uint64_t) seed & mask) * total.mul + total.add) & mask);
 }
 
 } // namespace pm

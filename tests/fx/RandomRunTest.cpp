@@ -47,3 +47,40 @@ TEST (RandomRun, KeepsAValueThatRoundsUpToOneBelowOneAtEveryPlaceOfAGroup)
         for (int place = 0; place < 12; ++place)
             expectJuceRandomsValues (seedBefore (target, place + 1), 16);
 }
+
+TEST (RandomRun, DealsJuceRandomsValuesOutByTheirPlaceInAFrame)
+{
+    // Every frame size, with values left out at the start, inside and at the end of a frame.
+    for (int perFrame = 1; perFrame <= pm::randomRun::mostPerFrame; ++perFrame)
+        for (unsigned skipped : { 0u, 1u, 2u, 8u, 5u })
+            for (int frames : { 0, 1, 3, 4, 5, 9, 256 })
+            {
+                const juce::int64 seed = 4242 + perFrame;
+                juce::Random reference (seed), fast (seed);
+                std::vector<std::vector<float>> values ((size_t) perFrame, std::vector<float> ((size_t) frames + 1, -1.0f));
+                float* out[pm::randomRun::mostPerFrame] {};
+                for (int j = 0; j < perFrame; ++j)
+                    out[j] = (skipped >> j) & 1 ? nullptr : values[(size_t) j].data();
+                pm::dealFloats (fast, perFrame, frames, out);
+                for (int i = 0; i < frames; ++i)
+                    for (int j = 0; j < perFrame; ++j)
+                    {
+                        const float expected = reference.nextFloat();
+                        if (out[j] != nullptr)
+                        {
+                            ASSERT_EQ (values[(size_t) j][(size_t) i], expected) << perFrame << " a frame, value " << j << " of frame " << i;
+                        }
+                    }
+                EXPECT_EQ (fast.nextInt(), reference.nextInt()) << perFrame << " a frame, " << frames << " frames";
+            }
+}
+
+TEST (RandomRun, JumpsToTheValueOfAnyLaterCall)
+{
+    for (juce::int64 seed : { (juce::int64) 0, (juce::int64) -5, (juce::int64) 0x7fffffffffffffffll })
+    {
+        juce::Random reference (seed);
+        for (int steps = 1; steps <= 1100; ++steps)
+            ASSERT_EQ (pm::floatAfter (seed, steps), reference.nextFloat()) << "seed " << seed << ", call " << steps;
+    }
+}
