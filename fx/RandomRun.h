@@ -49,43 +49,44 @@ namespace randomRun
     }
 
    #if defined (__SSE2__)
-    /** Four values of a group, four steps from `base`. SSE2 has neither a 64-bit
-        multiply nor an unsigned conversion: the product modulo 2^48 is put together from 32-bit
-        halves, and the 32 bits are converted as their two 16-bit halves, whose scaled sum rounds
-        once, as the conversion of the whole does. */
+    /** Four values of a group, four steps from `base`. SSE2 has neither a 64-bit multiply nor
+        an unsigned conversion. The 48-bit product is the product of the multiplier's and the
+        seed's lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits
+        reach the value and which 16-bit multiplies give; the value's 32 bits are converted as
+        their two 16-bit halves, whose scaled sum rounds once, as the conversion of the whole
+        does. */
     struct FourAhead
     {
-        __m128i mulLow[2], mulHigh[2], add[2];
+        __m128i mulLow[2], add[2];      // 64-bit lanes: the multiplier's lower 32 bits, the increment
+        __m128i mulBottom, mulTop;      // 32-bit lanes: the multiplier's lowest and upper 16 bits
 
         /** Lane l is the (k + 1 + spacing · l)-th step. */
         FourAhead (int k, int spacing) noexcept
         {
+            std::uint64_t mul[4];
+            for (int l = 0; l < 4; ++l)
+                mul[l] = ahead[(size_t) (k + spacing * l)].mul;
             for (int h = 0; h < 2; ++h)
             {
-                const auto& s0 = ahead[(size_t) (k + spacing * 2 * h)];
-                const auto& s1 = ahead[(size_t) (k + spacing * (2 * h + 1))];
-                mulLow[h] = _mm_set_epi64x ((long long) (s1.mul & 0xffffffffu), (long long) (s0.mul & 0xffffffffu));
-                mulHigh[h] = _mm_set_epi64x ((long long) (s1.mul >> 32), (long long) (s0.mul >> 32));
-                add[h] = _mm_set_epi64x ((long long) s1.add, (long long) s0.add);
+                mulLow[h] = _mm_set_epi64x ((long long) (mul[2 * h + 1] & 0xffffffffu), (long long) (mul[2 * h] & 0xffffffffu));
+                add[h] = _mm_set_epi64x ((long long) ahead[(size_t) (k + spacing * (2 * h + 1))].add,
+                                         (long long) ahead[(size_t) (k + spacing * 2 * h)].add);
             }
+            mulBottom = _mm_set_epi32 ((int) (mul[3] & 0xffffu), (int) (mul[2] & 0xffffu), (int) (mul[1] & 0xffffu), (int) (mul[0] & 0xffffu));
+            mulTop = _mm_set_epi32 ((int) (mul[3] >> 32), (int) (mul[2] >> 32), (int) (mul[1] >> 32), (int) (mul[0] >> 32));
         }
 
         /** The values from `base`, a seed of 48 bits. */
         __m128 values (std::uint64_t base) const noexcept
         {
             const __m128i baseLow = _mm_set1_epi64x ((long long) (base & 0xffffffffu));
-            const __m128i baseHigh = _mm_set1_epi64x ((long long) (base >> 32));
-            const __m128i m48 = _mm_set1_epi64x ((long long) mask);
-            __m128i seeds[2];
-            for (int h = 0; h < 2; ++h)
-            {
-                const __m128i cross = _mm_add_epi64 (_mm_mul_epu32 (baseLow, mulHigh[h]), _mm_mul_epu32 (baseHigh, mulLow[h]));
-                const __m128i product = _mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[h]), _mm_slli_epi64 (cross, 32));
-                seeds[h] = _mm_and_si128 (_mm_add_epi64 (product, add[h]), m48);
-            }
-            const __m128 s0 = _mm_castsi128_ps (seeds[0]), s1 = _mm_castsi128_ps (seeds[1]);
-            const __m128i upper = _mm_castps_si128 (_mm_shuffle_ps (s0, s1, _MM_SHUFFLE (3, 1, 3, 1)));
-            const __m128i lower = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (s0, s1, _MM_SHUFFLE (2, 0, 2, 0))), 16);
+            const __m128i baseBottom = _mm_set1_epi32 ((int) (base & 0xffffu)), baseTop = _mm_set1_epi32 ((int) (base >> 32));
+            const __m128i cross = _mm_add_epi32 (_mm_mullo_epi16 (baseBottom, mulTop), _mm_mullo_epi16 (baseTop, mulBottom));
+            const __m128 p0 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[0]), add[0]));
+            const __m128 p1 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[1]), add[1]));
+            const __m128i upper = _mm_and_si128 (_mm_add_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1))), cross),
+                                                 _mm_set1_epi32 (0xffff));
+            const __m128i lower = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (2, 0, 2, 0))), 16);
             const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (upper), _mm_set1_ps (0x1p-16f)),
                                          _mm_mul_ps (_mm_cvtepi32_ps (lower), _mm_set1_ps (0x1p-32f)));
             const __m128 one = _mm_set1_ps (1.0f);
