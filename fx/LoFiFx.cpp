@@ -228,11 +228,15 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         dealFloats (rng, perSample, n, dealt);
         int fired[chunk];
         int numFired = 0;
+        int anyFires = 0;   // most runs have no impulse at all: a test that vectorises first
         for (int i = 0; i < n; ++i)
-        {
-            fired[numFired] = i;
-            numFired += crackleProb > trigger[i] ? 1 : 0;
-        }
+            anyFires |= crackleProb > trigger[i] ? 1 : 0;
+        if (anyFires != 0)
+            for (int i = 0; i < n; ++i)
+            {
+                fired[numFired] = i;
+                numFired += crackleProb > trigger[i] ? 1 : 0;
+            }
         float impulse[chunk];
         for (int f = 0; f < numFired; ++f)
             impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
