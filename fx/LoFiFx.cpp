@@ -53,6 +53,54 @@ namespace
     /** A uniform value in [0, 1) spread over [−1, 1). */
     float bipolar (float unit) noexcept { return unit * 2.0f - 1.0f; }
 
+    /** The wow's phase before each step of a run, out[i], each step adding `inc` and wrapping
+        past 1; returns the phase after the run. Step by step each sum waits on the one before.
+        But a phase within one binade is a multiple of that binade's ulp, so every step that stays
+        in the binade rounds the increment alike, to δ, and a stretch of them is phase + k · δ,
+        exact; only the steps that leave a binade or wrap, and an increment that lies exactly
+        halfway between two multiples (ties go to even, and alternate), go one at a time. */
+    float wowPhases (float phase, float inc, float* out, int n) noexcept
+    {
+        // Within one binade every product and sum here is exact. Below the smallest stretched
+        // phase the binade's ulp would be a denormal, which the audio thread flushes.
+        constexpr int mantissaBits = std::numeric_limits<float>::digits;
+        const float smallestStretched = std::ldexp (std::numeric_limits<float>::min(), mantissaBits);
+        int i = 0;
+        while (i < n)
+        {
+            int stretch = 0;
+            float step = 0.0f;
+            if (phase >= smallestStretched && phase < 1.0f)
+            {
+                int exponent = 0;
+                std::frexp (phase, &exponent);
+                const float top = std::ldexp (1.0f, exponent), ulp = std::ldexp (1.0f, exponent - mantissaBits);
+                const float next = phase + inc;
+                step = next - phase;
+                if (next < top && std::abs (inc - step) != 0.5f * ulp)
+                {
+                    // Stay a whole ulp clear of the binade's end: the increment is within half an
+                    // ulp of the step, so every sum of the stretch rounds on this binade's grid.
+                    const float room = top - phase - step - ulp;
+                    stretch = room < 0.0f ? 0 : step == 0.0f ? n - i : std::min (n - i, (int) (room / ulp) / (int) (step / ulp) + 1);
+                }
+            }
+            if (stretch == 0)
+            {
+                out[i++] = phase;
+                phase += inc;
+                if (phase > 1.0f)
+                    phase -= 1.0f;
+                continue;
+            }
+            for (int k = 0; k < stretch; ++k)
+                out[i + k] = phase + (float) k * step;
+            phase += (float) stretch * step;
+            i += stretch;
+        }
+        return phase;
+    }
+
     /** Writes each channel's run of inputs into its line and reads back what the wow delays, as
         sample by sample, where each input is written before its tap is read. A stretch of the run
         is written first and read after: from a delay of 2 on, no read lands on its own sample or
@@ -201,13 +249,9 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         const int n = std::min (chunk, numSamples - start);
 
         float delay[chunk];
+        wowPhase = wowPhases (wowPhase, wowInc, delay, n);
         for (int i = 0; i < n; ++i)
-        {
-            delay[i] = twoPi * wowPhase;
-            wowPhase += wowInc;
-            if (wowPhase > 1.0f)
-                wowPhase -= 1.0f;
-        }
+            delay[i] *= twoPi;
         vec::sin (delay, delay, n);
         for (int i = 0; i < n; ++i)
         {

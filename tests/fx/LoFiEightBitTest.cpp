@@ -202,6 +202,26 @@ TEST (LoFi, WholeRunsGiveWhatSampleBySampleGives)
     }
 }
 
+TEST (LoFi, TheWowsPhaseIsTheSumOfItsStepsOverManyCycles)
+{
+    // A run steps the phase a stretch at a time wherever the sums round alike; a block of one
+    // sample takes one sum. Over several wow cycles at rates whose increments lie exactly half an
+    // ulp beyond a multiple in some binades (where the sums round to even and alternate), the
+    // outputs must agree to the bit.
+    for (float p1 : { 0.5f, 20.0f })
+    {
+        pm::LoFiFx whole (3), single (3);
+        setUp (whole, 48000, 0.5f, p1, 0.5f);
+        setUp (single, 48000, 0.5f, p1, 0.5f);
+        auto a = noise (1, 3 * 48000, 5);
+        auto b = a;
+        run (whole, a, 1);
+        run (single, b, 1, 1);
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "p1 " << p1 << ", sample " << i;
+    }
+}
+
 /** The sample indices among the first `samples` at which the 8-Bit takes a new value, found by
     an impulse on each candidate: an impulse between new values is never sampled. */
 std::set<int> takes (const pm::EightBitFx& prepared, int samples, int block = 512)
