@@ -110,14 +110,25 @@ namespace
                   float (&read)[2][chunk]) noexcept
     {
         const int length = (int) lines[0].samples.size();
-        float shortest = delay[0], longest = delay[0];
-        for (int i = 1; i < n; ++i)
-        {
-            shortest = std::min (shortest, delay[i]);
-            longest = std::max (longest, delay[i]);
-        }
         constexpr int margin = 4;
-        const int stretch = shortest >= nearestDelay ? std::clamp (length - margin - (int) longest, 1, n) : 1;
+        const int stretch = [&] {
+            // Every wow within the settings' range leaves the whole run room: a test that
+            // vectorises, before the extremes are looked for one by one.
+            const float roomy = (float) (length - margin - n);
+            int cramped = 0;
+            for (int i = 0; i < n; ++i)
+                cramped |= (delay[i] < nearestDelay ? 1 : 0) | (delay[i] > roomy ? 1 : 0);
+            if (cramped == 0)
+                return n;
+
+            float shortest = delay[0], longest = delay[0];
+            for (int i = 1; i < n; ++i)
+            {
+                shortest = std::min (shortest, delay[i]);
+                longest = std::max (longest, delay[i]);
+            }
+            return shortest >= nearestDelay ? std::clamp (length - margin - (int) longest, 1, n) : 1;
+        }();
 
         // The lines have one length and are normally written in step, so that they share their
         // taps; only a change of channel count between blocks can set them apart.
@@ -267,8 +278,8 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         constexpr int sharedDraws = 2;
         const int perSample = sharedDraws + count;
         const auto runSeed = rng.getSeed();
-        float trigger[chunk], hiss[2][chunk];
-        float* const dealt[] = { trigger, nullptr, hiss[0], hiss[1] };
+        float trigger[chunk], hissDraw[2][chunk];
+        float* const dealt[] = { trigger, nullptr, hissDraw[0], hissDraw[1] };
         dealFloats (rng, perSample, n, dealt);
         int fired[chunk];
         int numFired = 0;
@@ -284,9 +295,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         float impulse[chunk];
         for (int f = 0; f < numFired; ++f)
             impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
-        for (int k = 0; k < count; ++k)
-            for (int i = 0; i < n; ++i)
-                hiss[k][i] = bipolar (hiss[k][i]) * noiseLevel;
 
         const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
         float read[2][chunk];
@@ -353,7 +361,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
             float* out = channels[k] + start;
             for (int i = 0; i < n; ++i)
-                out[i] = q[i] + (hiss[k][i] + c[i]);
+                out[i] = q[i] + (bipolar (hissDraw[k][i]) * noiseLevel + c[i]);
         }
 
         if ((n & 1) != 0)
