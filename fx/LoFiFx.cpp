@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace pm
 {
 
@@ -101,6 +105,29 @@ namespace
         return phase;
     }
 
+    /** DelayLine::readAt() for a run of taps. Where no tap of the run wraps (its second sample
+        follows the first in memory) both samples of four taps come in four loads of two. */
+    void readTaps (const float* line, const int* index, const int* next, const float* frac, int n, float* out) noexcept
+    {
+        int i = 0;
+       #if defined (__SSE2__)
+        int wraps = 0;
+        for (int t = 0; t < n; ++t)
+            wraps |= next[t] == 0 ? 1 : 0;
+        if (wraps == 0)
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto pair = [line] (int j) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (line + j)); };
+                const __m128 first = _mm_unpacklo_ps (pair (index[i]), pair (index[i + 1]));      // a0 a1 b0 b1
+                const __m128 second = _mm_unpacklo_ps (pair (index[i + 2]), pair (index[i + 3])); // a2 a3 b2 b3
+                const __m128 a = _mm_movelh_ps (first, second), b = _mm_movehl_ps (second, first);
+                _mm_storeu_ps (out + i, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (frac + i))));
+            }
+       #endif
+        for (; i < n; ++i)
+            out[i] = DelayLine::readAt (line, { index[i], next[i], frac[i] });
+    }
+
     /** Writes each channel's run of inputs into its line and reads back what the wow delays, as
         sample by sample, where each input is written before its tap is read. A stretch of the run
         is written first and read after: from a delay of 2 on, no read lands on its own sample or
@@ -151,8 +178,7 @@ namespace
                 std::copy (in[k] + from + head, in[k] + from + m, samples);
                 line.writeIndex = w + m >= length ? w + m - length : w + m;
 
-                for (int i = 0; i < m; ++i)
-                    read[k][from + i] = DelayLine::readAt (samples, { index[i], next[i], frac[i] });
+                readTaps (samples, index, next, frac, m, read[k] + from);
             }
         }
     }
