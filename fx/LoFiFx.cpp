@@ -277,10 +277,12 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     // one operation fewer on each chain.
     const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
 
-    // A run at a time, in passes: the wow's sines, the random draws in their order, the line
-    // and the three filters (both channels side by side, each filter's step alone on its chain),
-    // the saturation of the values the quantiser renews in one vector pass, then the output.
-    // Every sample gets the values it would get sample by sample.
+    // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the random
+    // draws dealt out by their place in a sample index, the line's writes and reads, the three
+    // filters (both channels side by side, each filter's step alone on its chain; it is this
+    // chain, a multiply and an add per sample, that bounds the loop), the saturation of the
+    // values the quantiser renews in one vector pass, the crackle, then the output. Every sample
+    // gets the values it would get sample by sample.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);

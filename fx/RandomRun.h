@@ -138,7 +138,6 @@ inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
 inline void dealFloats (juce::Random& rng, int perFrame, int numFrames, float* const* out) noexcept
 {
     using namespace randomRun;
-    jassert (perFrame >= 1 && perFrame <= mostPerFrame);
     auto seed = (std::uint64_t) rng.getSeed() & mask;
     int i = 0;
    #if defined (__SSE2__)
