@@ -21,12 +21,9 @@ namespace randomRun
     /** n steps of the generator at once: seed · mul + add, modulo 2^48. */
     struct Step { std::uint64_t mul, add; };
 
-    /** Values worked out side by side from each group's start; only one step per group stays on
-        the chain from group to group. */
-    constexpr int group = 8;
-
     /** The most values per frame that dealFloats() deals out, and the frames it works out side by
-        side. */
+        side from each group's start: only one step per group stays on the chain from group to
+        group. */
     constexpr int mostPerFrame = 4, framesAtOnce = 4;
 
     /** ahead[k] is k + 1 steps. */
@@ -49,7 +46,7 @@ namespace randomRun
     }
 
    #if defined (__SSE2__)
-    /** Four values of a group, four steps from `base`. SSE2 has neither a 64-bit multiply nor
+    /** Four values of a group from `base`. SSE2 has neither a 64-bit multiply nor
         an unsigned conversion. The 48-bit product is the product of the multiplier's and the
         seed's lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits
         reach the value and which 16-bit multiplies give; the value's 32 bits are converted as
@@ -96,45 +93,14 @@ namespace randomRun
    #endif
 }
 
-/** The next `n` values of `rng.nextFloat()`, bit for bit, and `rng` left where those calls would
-    leave it. juce::Random is a linear congruential generator whose every step waits on the one
-    before; k steps ahead is another such generator, so a group of values is worked out side by
-    side from each group's start and only one step per group stays on the chain. */
-inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
-{
-    using namespace randomRun;
-    auto seed = (std::uint64_t) rng.getSeed() & mask;
-    int i = 0;
-   #if defined (__SSE2__)
-    static_assert (group == 8);
-    const FourAhead first (0, 1), second (4, 1);
-    for (; i + group <= n; i += group)
-    {
-        _mm_storeu_ps (out + i, first.values (seed));
-        _mm_storeu_ps (out + i + 4, second.values (seed));
-        seed = (seed * ahead[group - 1].mul + ahead[group - 1].add) & mask;
-    }
-   #else
-    for (; i + group <= n; i += group)
-    {
-        for (int k = 0; k < group; ++k)
-            out[i + k] = toFloat (seed * ahead[(size_t) k].mul + ahead[(size_t) k].add);
-        seed = (seed * ahead[group - 1].mul + ahead[group - 1].add) & mask;
-    }
-   #endif
-    for (; i < n; ++i)
-    {
-        seed = (seed * a + c) & mask;
-        out[i] = toFloat (seed);
-    }
-    rng.setSeed ((juce::int64) seed);
-}
-
 /** The next numFrames · perFrame values of rng.nextFloat(), bit for bit, dealt out by their place
     in a frame: out[j][i] is value j of frame i, for each j < perFrame whose out[j] is not null;
     the values of the others are not worked out, but their steps are taken. rng is left where
-    all those calls would leave it. perFrame is 1 to mostPerFrame; four frames go side by side,
-    one vector per value that is dealt. */
+    all those calls would leave it. perFrame is 1 to mostPerFrame.
+
+    juce::Random is a linear congruential generator whose every step waits on the one before;
+    k steps ahead is another such generator, so four frames' values are worked out side by side
+    from their group's start, one vector per value that is dealt. */
 inline void dealFloats (juce::Random& rng, int perFrame, int numFrames, float* const* out) noexcept
 {
     using namespace randomRun;
