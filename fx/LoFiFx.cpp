@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace pm
 {
 
@@ -52,6 +56,157 @@ namespace
 
     /** A uniform value in [0, 1) spread over [−1, 1). */
     float bipolar (float unit) noexcept { return unit * 2.0f - 1.0f; }
+
+    /** The wow's phase before each step of a run, out[i], each step adding `inc` and wrapping
+        past 1; returns the phase after the run. Step by step each sum waits on the one before.
+        But a phase within one binade is a multiple of that binade's ulp, so every step that stays
+        in the binade rounds the increment alike, to δ, and a stretch of them is phase + k · δ,
+        exact; only the steps that leave a binade or wrap, and an increment that lies exactly
+        halfway between two multiples (ties go to even, and alternate), go one at a time. */
+    float wowPhases (float phase, float inc, float* out, int n) noexcept
+    {
+        // Within one binade every product and sum here is exact. Below the smallest stretched
+        // phase the binade's ulp would be a denormal, which the audio thread flushes.
+        constexpr int mantissaBits = std::numeric_limits<float>::digits;
+        const float smallestStretched = std::ldexp (std::numeric_limits<float>::min(), mantissaBits);
+        int i = 0;
+        while (i < n)
+        {
+            int stretch = 0;
+            float step = 0.0f;
+            if (phase >= smallestStretched && phase < 1.0f)
+            {
+                int exponent = 0;
+                std::frexp (phase, &exponent);
+                const float top = std::ldexp (1.0f, exponent), ulp = std::ldexp (1.0f, exponent - mantissaBits);
+                const float next = phase + inc;
+                step = next - phase;
+                if (next < top && std::abs (inc - step) != 0.5f * ulp)
+                {
+                    // Stay a whole ulp clear of the binade's end: the increment is within half an
+                    // ulp of the step, so every sum of the stretch rounds on this binade's grid.
+                    const float room = top - phase - step - ulp;
+                    stretch = room < 0.0f ? 0 : step == 0.0f ? n - i : std::min (n - i, (int) (room / ulp) / (int) (step / ulp) + 1);
+                }
+            }
+            if (stretch == 0)
+            {
+                out[i++] = phase;
+                phase += inc;
+                if (phase > 1.0f)
+                    phase -= 1.0f;
+                continue;
+            }
+            for (int k = 0; k < stretch; ++k)
+                out[i + k] = phase + (float) k * step;
+            phase += (float) stretch * step;
+            i += stretch;
+        }
+        return phase;
+    }
+
+    /** DelayLine::readAt() for a run of taps. Where no tap of the run wraps (its second sample
+        follows the first in memory) both samples of four taps come in four loads of two. */
+    void readTaps (const float* line, const int* index, const int* next, const float* frac, int n, float* out) noexcept
+    {
+        int i = 0;
+       #if defined (__SSE2__)
+        int wraps = 0;
+        for (int t = 0; t < n; ++t)
+            wraps |= next[t] == 0 ? 1 : 0;
+        if (wraps == 0)
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto pair = [line] (int j) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (line + j)); };
+                const __m128 first = _mm_unpacklo_ps (pair (index[i]), pair (index[i + 1]));      // a0 a1 b0 b1
+                const __m128 second = _mm_unpacklo_ps (pair (index[i + 2]), pair (index[i + 3])); // a2 a3 b2 b3
+                const __m128 a = _mm_movelh_ps (first, second), b = _mm_movehl_ps (second, first);
+                _mm_storeu_ps (out + i, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (frac + i))));
+            }
+       #endif
+        for (; i < n; ++i)
+            out[i] = DelayLine::readAt (line, { index[i], next[i], frac[i] });
+    }
+
+    /** Writes each channel's run of inputs into its line and reads back what the wow delays, as
+        sample by sample, where each input is written before its tap is read. A stretch of the run
+        is written first and read after: from a delay of 2 on, no read lands on its own sample or
+        a later one, and the stretch is kept short enough that no read reaches back to a sample
+        that a later write of the stretch replaces (one more for the read position's rounding). */
+    void readWow (std::array<DelayLine, 2>& lines, const float* const* in, int count, const float* delay, int n,
+                  float (&read)[2][chunk]) noexcept
+    {
+        const int length = (int) lines[0].samples.size();
+        constexpr int margin = 4;
+        const int stretch = [&] {
+            // Every wow within the settings' range leaves the whole run room: a test that
+            // vectorises, before the extremes are looked for one by one.
+            const float roomy = (float) (length - margin - n);
+            int cramped = 0;
+            for (int i = 0; i < n; ++i)
+                cramped |= (delay[i] < nearestDelay ? 1 : 0) | (delay[i] > roomy ? 1 : 0);
+            if (cramped == 0)
+                return n;
+
+            float shortest = delay[0], longest = delay[0];
+            for (int i = 1; i < n; ++i)
+            {
+                shortest = std::min (shortest, delay[i]);
+                longest = std::max (longest, delay[i]);
+            }
+            return shortest >= nearestDelay ? std::clamp (length - margin - (int) longest, 1, n) : 1;
+        }();
+
+        // The lines have one length and are normally written in step, so that they share their
+        // taps; only a change of channel count between blocks can set them apart.
+        const bool inStep = count < 2 || lines[0].writeIndex == lines[1].writeIndex;
+        int index[chunk], next[chunk];
+        float frac[chunk];
+        for (int from = 0; from < n; from += stretch)
+        {
+            const int m = std::min (stretch, n - from);
+            for (int k = 0; k < count; ++k)
+            {
+                auto& line = lines[(size_t) k];
+                float* samples = line.samples.data();
+                const int w = line.writeIndex;
+                if (k == 0 || ! inStep)
+                    DelayLine::tapsAt (w + 1 < length ? w + 1 : 0, length, delay + from, m, index, next, frac);
+
+                const int head = std::min (m, length - w);
+                std::copy (in[k] + from, in[k] + from + head, samples + w);
+                std::copy (in[k] + from + head, in[k] + from + m, samples);
+                line.writeIndex = w + m >= length ? w + m - length : w + m;
+
+                readTaps (samples, index, next, frac, m, read[k] + from);
+            }
+        }
+    }
+
+    /** The crackle over a run, c[i] for each sample index, from its value before the run: an
+        impulse replaces the value where its trigger fires, then the value decays once per sample.
+        A value decayed to zero stays zero until the next impulse, so the run skips ahead to it.
+        Returns the value after the run. */
+    float crackleRun (float value, const int* fired, const float* impulse, int numFired, float* c, int n) noexcept
+    {
+        int i = 0, f = 0;
+        while (i < n)
+        {
+            if (value == 0.0f)
+            {
+                const int until = f < numFired ? fired[f] : n;
+                std::fill (c + i, c + until, value);
+                i = until;
+                if (i == n)
+                    break;
+            }
+            if (f < numFired && fired[f] == i)
+                value = impulse[f++];
+            c[i++] = value;
+            value *= crackleDecay;
+        }
+        return value;
+    }
 }
 
 LoFiFx::LoFiFx (juce::int64 noiseSeed) : rng (noiseSeed) {}
@@ -122,22 +277,20 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     // one operation fewer on each chain.
     const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
 
-    // A run at a time, in passes: the wow's sines, the random draws in their order, the line
-    // and the three filters (both channels side by side, each filter's step alone on its chain),
-    // the saturation of the values the quantiser renews in one vector pass, then the output.
-    // Every sample gets the values it would get sample by sample.
+    // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the random
+    // draws dealt out by their place in a sample index, the line's writes and reads, the three
+    // filters (both channels side by side, each filter's step alone on its chain; it is this
+    // chain, a multiply and an add per sample, that bounds the loop), the saturation of the
+    // values the quantiser renews in one vector pass, the crackle, then the output. Every sample
+    // gets the values it would get sample by sample.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
 
         float delay[chunk];
+        wowPhase = wowPhases (wowPhase, wowInc, delay, n);
         for (int i = 0; i < n; ++i)
-        {
-            delay[i] = twoPi * wowPhase;
-            wowPhase += wowInc;
-            if (wowPhase > 1.0f)
-                wowPhase -= 1.0f;
-        }
+            delay[i] *= twoPi;
         vec::sin (delay, delay, n);
         for (int i = 0; i < n; ++i)
         {
@@ -147,54 +300,45 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             delay[i] = d >= 1.0f ? std::min (d, longest) : 1.0f;
         }
 
-        // Per sample index the trigger, the impulse and each channel's hiss, in that order.
-        constexpr int sharedDraws = 2, mostDraws = sharedDraws + 2;
+        // Per sample index the trigger, the impulse and each channel's hiss, in that order. An
+        // impulse matters only where its trigger fires, which is rare: the firing indices are
+        // listed and only their impulses worked out.
+        constexpr int sharedDraws = 2;
         const int perSample = sharedDraws + count;
-        float draws[chunk * mostDraws];
-        nextFloats (rng, draws, n * perSample);
-        float trigger[chunk], impulse[chunk], hiss[2][chunk];
+        const auto runSeed = rng.getSeed();
+        float trigger[chunk], hissDraw[2][chunk];
+        float* const dealt[] = { trigger, nullptr, hissDraw[0], hissDraw[1] };
+        dealFloats (rng, perSample, n, dealt);
+        int fired[chunk];
+        int numFired = 0;
+        int anyFires = 0;   // most runs have no impulse at all: a test that vectorises first
         for (int i = 0; i < n; ++i)
-        {
-            const float* d = draws + i * perSample;
-            trigger[i] = d[0];
-            impulse[i] = bipolar (d[1]) * crackleHeight;
-            for (int k = 0; k < count; ++k)
-                hiss[k][i] = bipolar (d[sharedDraws + k]) * noiseLevel;
-        }
+            anyFires |= crackleProb > trigger[i] ? 1 : 0;
+        if (anyFires != 0)
+            for (int i = 0; i < n; ++i)
+            {
+                fired[numFired] = i;
+                numFired += crackleProb > trigger[i] ? 1 : 0;
+            }
+        float impulse[chunk];
+        for (int f = 0; f < numFired; ++f)
+            impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
+
+        const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
+        float read[2][chunk];
+        readWow (wowBuf, in, count, delay, n, read);
 
         float filtered[2][chunk];
-        float* line[2] = { wowBuf[0].samples.data(), wowBuf[1].samples.data() };
-        int w[2] = { wowBuf[0].writeIndex, wowBuf[1].writeIndex };
         // Locals: the compiler cannot know that the line's samples are not these members, and
         // would keep them in memory.
         float yOut[2] = { hpOut[0], hpOut[1] }, yIn[2] = { hpIn[0], hpIn[1] };
         float s1[2] = { lp1[0], lp1[1] }, s2[2] = { lp2[0], lp2[1] };
-        // The lines have one length and are normally written in step, so that they share their
-        // taps; only a change of channel count between blocks can set them apart. Each input is
-        // written before its tap is read.
-        const bool inStep = count < 2 || w[0] == w[1];
-        const bool runTaps = n < length;
-        int index[2][chunk], next[2][chunk];
-        float frac[2][chunk];
-        if (runTaps)
-            for (int k = 0; k < (inStep ? 1 : count); ++k)
-            {
-                const int first = w[k] + 1 < length ? w[k] + 1 : 0;
-                DelayLine::tapsAt (first, length, delay, n, index[k], next[k], frac[k]);
-            }
-
         // The channel count as a constant, so that each channel's states stay in registers.
         const auto filterRun = [&] (auto channelCount) {
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < channelCount; ++k)
                 {
-                    line[k][w[k]] = channels[k][start + i];
-                    w[k] = w[k] + 1 < length ? w[k] + 1 : 0;
-                    const int t = inStep ? 0 : k;
-                    const auto tap = runTaps ? DelayLine::Tap { index[t][i], next[t][i], frac[t][i] }
-                                             : DelayLine::tapAt (w[k], length, delay[i]);
-                    const float v = DelayLine::readAt (line[k], tap);
-
+                    const float v = read[k][i];
                     const float y = hp * yOut[k] + hp * (v - yIn[k]);
                     yIn[k] = v;
                     yOut[k] = y;
@@ -210,7 +354,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         for (int k = 0; k < count; ++k)
         {
-            wowBuf[(size_t) k].writeIndex = w[k];
             hpOut[k] = yOut[k];
             hpIn[k] = yIn[k];
             lp1[k] = s1[k];
@@ -219,29 +362,34 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         // The quantiser renews its value on every other sample index.
         const int first = holdToggle == 0 ? 0 : 1;
+        const int numRenewed = (n - first + 1) / 2;
         for (int k = 0; k < count; ++k)
         {
             float renewed[chunk / 2 + 1];
-            int m = 0;
-            for (int i = first; i < n; i += 2)
-                renewed[m++] = saturationDrive * filtered[k][i];
-            vec::tanh (renewed, renewed, m);
-            for (int j = 0; j < m; ++j)
+            for (int j = 0; j < numRenewed; ++j)
+                renewed[j] = saturationDrive * filtered[k][first + 2 * j];
+            vec::tanh (renewed, renewed, numRenewed);
+            for (int j = 0; j < numRenewed; ++j)
                 renewed[j] *= toFullScale;
-            quantiseBlock (renewed, m, twelveBitScale);
+            quantiseBlock (renewed, numRenewed, twelveBitScale);
+
+            float q[chunk];
+            q[0] = held[k];
+            for (int j = 0; j < numRenewed - 1; ++j)
+                q[first + 2 * j] = q[first + 2 * j + 1] = renewed[j];
+            if (numRenewed > 0)
+            {
+                q[first + 2 * (numRenewed - 1)] = renewed[numRenewed - 1];
+                q[n - 1] = renewed[numRenewed - 1];
+                held[k] = renewed[numRenewed - 1];
+            }
+
+            float c[chunk];
+            crackle[k] = crackleRun (crackle[k], fired, impulse, numFired, c, n);
 
             float* out = channels[k] + start;
-            float c = crackle[k], q = held[k];
-            for (int i = 0, j = 0; i < n; ++i)
-            {
-                if (i >= first && ((i - first) & 1) == 0)
-                    q = renewed[j++];
-                c = crackleProb > trigger[i] ? impulse[i] : c;
-                out[i] = q + (hiss[k][i] + c);
-                c *= crackleDecay;
-            }
-            crackle[k] = c;
-            held[k] = q;
+            for (int i = 0; i < n; ++i)
+                out[i] = q[i] + (bipolar (hissDraw[k][i]) * noiseLevel + c[i]);
         }
 
         if ((n & 1) != 0)

@@ -6,20 +6,29 @@
 #include <cstdint>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace pm
 {
 
-/** The next `n` values of `rng.nextFloat()`, bit for bit, and `rng` left where those calls would
-    leave it. juce::Random is a linear congruential generator whose every step waits on the one
-    before; four steps ahead is another such generator, so four values are worked out side by
-    side from each group's start and only one step in four stays on the chain. */
-inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
+namespace randomRun
 {
     // juce::Random's step: seed = seed · a + c, modulo 2^48.
     constexpr std::uint64_t a = 0x5deece66dull, c = 11, mask = 0xffffffffffffull;
+
+    /** n steps of the generator at once: seed · mul + add, modulo 2^48. */
     struct Step { std::uint64_t mul, add; };
+
+    /** The most values per frame that dealFloats() deals out, and the frames it works out side by
+        side from each group's start: only one step per group stays on the chain from group to
+        group. */
+    constexpr int mostPerFrame = 4, framesAtOnce = 4;
+
+    /** ahead[k] is k + 1 steps. */
     constexpr auto ahead = [] {
-        std::array<Step, 4> s {};
+        std::array<Step, mostPerFrame * framesAtOnce> s {};
         Step k { 1, 0 };
         for (auto& step : s)
         {
@@ -29,26 +38,113 @@ inline void nextFloats (juce::Random& rng, float* out, int n) noexcept
         return s;
     }();
 
-    const auto toFloat = [] (std::uint64_t seed) noexcept {
-        // As nextFloat(): the upper 32 of the 48 bits over 2^32, kept below 1.
+    /** As nextFloat(): the upper 32 of the 48 bits over 2^32, kept below 1. */
+    inline float toFloat (std::uint64_t seed) noexcept
+    {
         const float r = (float) (std::uint32_t) (seed >> 16) / (static_cast<float> (std::numeric_limits<std::uint32_t>::max()) + 1.0f);
         return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
-    };
+    }
 
-    auto seed = (std::uint64_t) rng.getSeed();
+   #if defined (__SSE2__)
+    /** Four values of a group from `base`. SSE2 has neither a 64-bit multiply nor
+        an unsigned conversion. The 48-bit product is the product of the multiplier's and the
+        seed's lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits
+        reach the value and which 16-bit multiplies give; the value's 32 bits are converted as
+        their two 16-bit halves, whose scaled sum rounds once, as the conversion of the whole
+        does. */
+    struct FourAhead
+    {
+        __m128i mulLow[2], add[2];      // 64-bit lanes: the multiplier's lower 32 bits, the increment
+        __m128i mulBottom, mulTop;      // 32-bit lanes: the multiplier's lowest and upper 16 bits
+
+        /** Lane l is the (k + 1 + spacing · l)-th step. */
+        FourAhead (int k, int spacing) noexcept
+        {
+            std::uint64_t mul[4];
+            for (int l = 0; l < 4; ++l)
+                mul[l] = ahead[(size_t) (k + spacing * l)].mul;
+            for (int h = 0; h < 2; ++h)
+            {
+                mulLow[h] = _mm_set_epi64x ((long long) (mul[2 * h + 1] & 0xffffffffu), (long long) (mul[2 * h] & 0xffffffffu));
+                add[h] = _mm_set_epi64x ((long long) ahead[(size_t) (k + spacing * (2 * h + 1))].add,
+                                         (long long) ahead[(size_t) (k + spacing * 2 * h)].add);
+            }
+            mulBottom = _mm_set_epi32 ((int) (mul[3] & 0xffffu), (int) (mul[2] & 0xffffu), (int) (mul[1] & 0xffffu), (int) (mul[0] & 0xffffu));
+            mulTop = _mm_set_epi32 ((int) (mul[3] >> 32), (int) (mul[2] >> 32), (int) (mul[1] >> 32), (int) (mul[0] >> 32));
+        }
+
+        /** The values from `base`, a seed of 48 bits. */
+        __m128 values (std::uint64_t base) const noexcept
+        {
+            const __m128i baseLow = _mm_set1_epi64x ((long long) (base & 0xffffffffu));
+            const __m128i baseBottom = _mm_set1_epi32 ((int) (base & 0xffffu)), baseTop = _mm_set1_epi32 ((int) (base >> 32));
+            const __m128i cross = _mm_add_epi32 (_mm_mullo_epi16 (baseBottom, mulTop), _mm_mullo_epi16 (baseTop, mulBottom));
+            const __m128 p0 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[0]), add[0]));
+            const __m128 p1 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[1]), add[1]));
+            const __m128i upper = _mm_and_si128 (_mm_add_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1))), cross),
+                                                 _mm_set1_epi32 (0xffff));
+            const __m128i lower = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (2, 0, 2, 0))), 16);
+            const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (upper), _mm_set1_ps (0x1p-16f)),
+                                         _mm_mul_ps (_mm_cvtepi32_ps (lower), _mm_set1_ps (0x1p-32f)));
+            const __m128 one = _mm_set1_ps (1.0f);
+            return _mm_sub_ps (r, _mm_and_ps (_mm_cmpeq_ps (r, one), _mm_set1_ps (std::numeric_limits<float>::epsilon())));
+        }
+    };
+   #endif
+}
+
+/** The next numFrames · perFrame values of rng.nextFloat(), bit for bit, dealt out by their place
+    in a frame: out[j][i] is value j of frame i, for each j < perFrame whose out[j] is not null;
+    the values of the others are not worked out, but their steps are taken. rng is left where
+    all those calls would leave it. perFrame is 1 to mostPerFrame.
+
+    juce::Random is a linear congruential generator whose every step waits on the one before;
+    k steps ahead is another such generator, so four frames' values are worked out side by side
+    from their group's start, one vector per value that is dealt. */
+inline void dealFloats (juce::Random& rng, int perFrame, int numFrames, float* const* out) noexcept
+{
+    using namespace randomRun;
+    auto seed = (std::uint64_t) rng.getSeed() & mask;
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+   #if defined (__SSE2__)
+    std::array<FourAhead, mostPerFrame> lanes { FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0) };
+    for (int j = 0; j < perFrame; ++j)
+        lanes[(size_t) j] = FourAhead (j, perFrame);
+    const auto& stepFrames = ahead[(size_t) (perFrame * framesAtOnce - 1)];
+    for (; i + framesAtOnce <= numFrames; i += framesAtOnce)
     {
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = toFloat ((seed * ahead[(size_t) k].mul + ahead[(size_t) k].add) & mask);
-        seed = (seed * ahead[3].mul + ahead[3].add) & mask;
+        for (int j = 0; j < perFrame; ++j)
+            if (out[j] != nullptr)
+                _mm_storeu_ps (out[j] + i, lanes[(size_t) j].values (seed));
+        seed = (seed * stepFrames.mul + stepFrames.add) & mask;
     }
-    for (; i < n; ++i)
-    {
-        seed = (seed * a + c) & mask;
-        out[i] = toFloat (seed);
-    }
+   #endif
+    for (; i < numFrames; ++i)
+        for (int j = 0; j < perFrame; ++j)
+        {
+            seed = (seed * a + c) & mask;
+            if (out[j] != nullptr)
+                out[j][i] = toFloat (seed);
+        }
     rng.setSeed ((juce::int64) seed);
+}
+
+/** The value that the `steps`-th call of nextFloat() returns on a juce::Random whose seed is
+    `seed` (as getSeed() gives it), for steps of 1 and more, without taking the steps one by one. */
+inline float floatAfter (juce::int64 seed, int steps) noexcept
+{
+    using namespace randomRun;
+    const auto then = [] (Step first, Step second) {
+        return Step { (second.mul * first.mul) & mask, (second.mul * first.add + second.add) & mask };
+    };
+    Step total { 1, 0 }, power { a, c };
+    for (; steps > 0; steps >>= 1)
+    {
+        if ((steps & 1) != 0)
+            total = then (total, power);
+        power = then (power, power);
+    }
+    return toFloat ((((std::uint64_t) seed & mask) * total.mul + total.add) & mask);
 }
 
 } // namespace pm

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace
@@ -155,6 +156,69 @@ TEST (LoFi, HissAndCrackleFollowTheirLevelAndRate)
         EXPECT_NEAR (b.getSample (0, peakAt), b.getSample (1, peakAt), 2.0f * c.hiss);
         const float next = 0.5f * (b.getSample (0, peakAt + 1) + b.getSample (1, peakAt + 1));
         EXPECT_NEAR (next, 0.6f * peak, 1.6f * c.hiss);
+    }
+}
+
+TEST (LoFi, WholeRunsGiveWhatSampleBySampleGives)
+{
+    // A run writes its inputs before it reads the wow's taps wherever no read reaches a sample
+    // that a later write replaces, and it skips over crackle that has decayed to zero: blocks of
+    // one sample (which do neither) must give the same bits. The cases reach the line's end with
+    // the deepest wows, go below a delay of 2 with a negative depth, shrink the line to its floor
+    // at a toy rate and crowd the crackles; the channel count changes between blocks, so the
+    // lines fall out of step. Crackle decays to zero only where denormals are flushed, as the
+    // processor has them; elsewhere it never gets there.
+    struct Case { double rate; float p1, p2; bool flush; };
+    const Case cases[] = { { 48000, 0.5f, 0.5f, true }, { 48000, 20.0f, 0.5f, true }, { 48000, 21.0f, 0.5f, true },
+                           { 48000, 22.5f, 0.5f, true }, { 44100, -1.0f, 0.5f, true }, { 100, 0.5f, 0.5f, true },
+                           { 48000, 0.5f, 40.0f, true }, { 48000, 0.5f, 40.0f, false } };
+    struct Block { int samples, channels; };
+    const Block pattern[] = { { 700, 2 }, { 77, 1 }, { 900, 2 }, { 300, 0 }, { 1500, 2 } };
+    for (const auto& c : cases)
+    {
+        std::optional<juce::ScopedNoDenormals> flushed;
+        if (c.flush)
+            flushed.emplace();
+        pm::LoFiFx whole (7), single (7);
+        setUp (whole, c.rate, 0.5f, c.p1, c.p2);
+        setUp (single, c.rate, 0.5f, c.p1, c.p2);
+        auto a = noise (2, 3477, 11);
+        auto b = a;
+        int from = 0;
+        for (const auto& block : pattern)
+        {
+            float* wa[2] = { a.getWritePointer (0, from), a.getWritePointer (1, from) };
+            whole.process (wa, block.channels, block.samples);
+            for (int i = 0; i < block.samples; ++i)
+            {
+                float* wb[2] = { b.getWritePointer (0, from + i), b.getWritePointer (1, from + i) };
+                single.process (wb, block.channels, 1);
+            }
+            from += block.samples;
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << c.rate << " Hz, p1 " << c.p1 << ", p2 " << c.p2 << (c.flush ? ", flushed" : "") << ", channel " << ch << ", sample " << i;
+    }
+}
+
+TEST (LoFi, TheWowsPhaseIsTheSumOfItsStepsOverManyCycles)
+{
+    // A run steps the phase a stretch at a time wherever the sums round alike; a block of one
+    // sample takes one sum. Over several wow cycles at rates whose increments lie exactly half an
+    // ulp beyond a multiple in some binades (where the sums round to even and alternate), the
+    // outputs must agree to the bit.
+    for (float p1 : { 0.5f, 20.0f })
+    {
+        pm::LoFiFx whole (3), single (3);
+        setUp (whole, 48000, 0.5f, p1, 0.5f);
+        setUp (single, 48000, 0.5f, p1, 0.5f);
+        auto a = noise (1, 3 * 48000, 5);
+        auto b = a;
+        run (whole, a, 1);
+        run (single, b, 1, 1);
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "p1 " << p1 << ", sample " << i;
     }
 }
 
