@@ -44,10 +44,10 @@ int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount
     // frac). Positions only grow, so a run whose first and last sample lie in one binade of both
     // results lies in it throughout. Where the last does not, a shorter run does.
     const float firstBehind = behind (writeIndex, delay);
-    const float firstWrapped = wrapped (firstBehind, length);
+    const float firstWrapped = wrapped (firstBehind, (float) length);
     const auto steadyUpTo = [&] (int n) {
         const float lastBehind = behind (writeIndex + n - 1, delay);
-        return binade (lastBehind) == binade (firstBehind) && binade (wrapped (lastBehind, length)) == binade (firstWrapped);
+        return binade (lastBehind) == binade (firstBehind) && binade (wrapped (lastBehind, (float) length)) == binade (firstWrapped);
     };
 
     // Zero has a binade of its own (of the subnormals); a position that wrapped to the length is

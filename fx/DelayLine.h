@@ -25,14 +25,16 @@ struct DelayLine
         to one that reaches back past the line's start. */
     static float behind (int writeIndex, float delay) noexcept { return (float) writeIndex - delay; }
 
-    /** That position on the line. */
-    static float wrapped (float behind, int length) noexcept { return behind + (behind < 0.0f ? (float) length : 0.0f); }
+    /** That position on the line. The length comes as a float: converted under the condition, it
+        would keep the compiler from vectorising a run's loop (the conversion may raise a flag, so
+        the build's trapping maths forbids making it unconditional). */
+    static float wrapped (float behind, float length) noexcept { return behind + (behind < 0.0f ? length : 0.0f); }
 
     /** The tap `delay` samples behind `writeIndex` in a line of `length`, for delay in
         1..length − 2. */
     static Tap tapAt (int writeIndex, int length, float delay) noexcept
     {
-        const float r = wrapped (behind (writeIndex, delay), length);
+        const float r = wrapped (behind (writeIndex, delay), (float) length);
 
         // r may round up to exactly `length`; the fraction is taken before the index wraps so
         // that it stays in 0..1.
@@ -48,26 +50,18 @@ struct DelayLine
         or the length instead of a branch. Each next is the index's neighbour, found by nextOf(). */
     static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, float* frac) noexcept
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const int w = firstWriteIndex + i - (firstWriteIndex + i >= length ? length : 0);
-            const float r = wrapped (behind (w, delay[i]), length);
-            const int whole = (int) r;
-            frac[i] = r - (float) whole;
-            index[i] = whole - (whole >= length ? length : 0);
-        }
+        tapsOfRun<false> (firstWriteIndex, length, delay, n, index, nullptr, frac);
     }
 
-    /** The same, with the nexts too. */
+    /** The same, with the nexts too, in the same loop. */
     static void tapsAt (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
     {
-        tapsAt (firstWriteIndex, length, delay, n, index, frac);
-        for (int i = 0; i < n; ++i)
-            next[i] = nextOf (index[i], length);
+        tapsOfRun<true> (firstWriteIndex, length, delay, n, index, next, frac);
     }
 
-    /** The sample after `index` on a line of `length`. */
-    static int nextOf (int index, int length) noexcept { return index + 1 - (index + 1 >= length ? length : 0); }
+    /** The sample after `index` (in 0..length − 1) on a line of `length`: a mask rather than a
+        choice, which the compiler vectorises more readily. */
+    static int nextOf (int index, int length) noexcept { return (index + 1) & -(int) (index + 1 < length); }
 
     /** readAt() for each tap of a run (index and frac as tapsAt() finds them) on each of
         `numLines` lines of `length` that share them: out[k][i] from lines[k]. Where the taps move
@@ -106,6 +100,24 @@ struct DelayLine
 
     /** Silences the line and rewinds it, keeping its length. */
     void clear() noexcept;
+
+private:
+    template <bool withNext>
+    static void tapsOfRun (int firstWriteIndex, int length, const float* delay, int n, int* index, int* next, float* frac) noexcept
+    {
+        const float wholeLine = (float) length;
+        for (int i = 0; i < n; ++i)
+        {
+            const int w = firstWriteIndex + i - (firstWriteIndex + i >= length ? length : 0);
+            const float r = wrapped (behind (w, delay[i]), wholeLine);
+            const int whole = (int) r;
+            const int j = whole - (whole >= length ? length : 0);
+            frac[i] = r - (float) whole;
+            index[i] = j;
+            if constexpr (withNext)
+                next[i] = nextOf (j, length);
+        }
+    }
 };
 
 } // namespace pm
