@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace pm
 {
@@ -20,7 +21,7 @@ namespace
     constexpr int numIntervals = (int) std::size (semis);
     constexpr float semitonesPerOctave = 12.0f;
 
-    /** Samples worked out at a time. */
+    /** Samples whose phases and sines are worked out at a time. */
     constexpr int chunk = 256;
 
     /** The two taps sweep a window, half a cycle apart, through lines that hold four windows. */
@@ -41,23 +42,20 @@ namespace
     constexpr int channelsPerFrame = 2;
 
     Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
-    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-    /** Where a run's two taps land, sample by sample: the frame each tap interpolates from (and
-        the one after it), and per sample the interpolation's fractions and the crossfade's
-        weights in the order a frame pair of both taps is laid out (A left, A right, B left,
-        B right). */
+    /** Where a group of four samples' taps land: the frame each tap interpolates from (and the
+        one after it), the fraction between them, and the tap's weight in the crossfade. */
     struct Taps
     {
-        int frameA[chunk], frameB[chunk];
-        float fractions[chunk][width], weights[chunk][width];
+        IntLanes frameA, frameB;
+        Lanes fractionA, fractionB, weightA, weightB;
     };
 
-    /** The taps of samples 0..n − 1 of a run (n a multiple of four) whose first sample is written
-        at frame `write` (so it reads behind write + 1): each delay is limited to 1..length − 2,
-        its read position wraps into the line, and the fraction is taken before the frame index
-        wraps, so that it stays in 0..1. The same rounding as one sample at a time. */
-    void findTaps (const float* phases, const float* sines, int n, int write, int length, float window, Taps& taps) noexcept
+    /** The taps of four samples whose first one is written at frame `write`, so that it reads
+        behind write + 1: each delay is limited to 1..length − 2, its read position wraps into the
+        line, and the fraction is taken before the frame index wraps, so that it stays in 0..1.
+        The same rounding as one sample at a time. */
+    forcedinline Taps tapsAt (Lanes phaseA, Lanes sine, int write, int length, float window) noexcept
     {
         const float shortest = 1.0f, longest = (float) (length - 2), lineLength = (float) length;
         const auto limit = [&] (Lanes delay) {
@@ -65,47 +63,84 @@ namespace
             return delay < longest ? delay : longest;
         };
         const auto wrap = [length] (IntLanes i) { return i >= length ? i - length : i; };
+        const auto tap = [&] (Lanes position, IntLanes& frame, Lanes& fraction) {
+            position = position < 0.0f ? position + lineLength : position;
+            const IntLanes whole = __builtin_convertvector (position, IntLanes);
+            fraction = position - __builtin_convertvector (whole, Lanes);
+            frame = wrap (whole);
+        };
+
+        Lanes phaseB = phaseA + tapOffset;
+        phaseB = phaseB > 1.0f ? phaseB - 1.0f : phaseB;
 
         // The line holds at least eight frames, so four steps wrap at most once.
-        IntLanes writes = wrap (write + IntLanes { 1, 2, 3, 4 });
-        for (int i = 0; i < n; i += width)
+        const Lanes at = __builtin_convertvector (wrap (write + IntLanes { 1, 2, 3, 4 }), Lanes);
+        Taps taps;
+        tap (at - limit (phaseA * window + nearestDelay), taps.frameA, taps.fractionA);
+        tap (at - limit (phaseB * window + nearestDelay), taps.frameB, taps.fractionB);
+        taps.weightA = sine * sine;
+        taps.weightB = 1.0f - taps.weightA;
+        return taps;
+    }
+
+    /** Both channels' outputs of a group of four samples: each sample's taps are read just after
+        writeSample (g) has written its input (for the first `count` samples), interpolated and
+        crossfaded four samples at a time. */
+    template <typename Count, typename WriteSample>
+    forcedinline void readGroup (const float* line, const Taps& taps, Count count, WriteSample&& writeSample, Lanes& left, Lanes& right) noexcept
+    {
+        // In float offsets, each frame a tap's first.
+        const IntLanes offsetA = taps.frameA * channelsPerFrame, offsetB = taps.frameB * channelsPerFrame;
+        int atA[width], atB[width];
+        std::memcpy (atA, &offsetA, sizeof atA);
+        std::memcpy (atB, &offsetB, sizeof atB);
+
+        // Each load: a tap's frame and the next, left and right of each.
+        Lanes a[width], b[width];
+        for (int g = 0; g < width; ++g)
         {
-            const Lanes phaseA = load (phases + i);
-            Lanes phaseB = phaseA + tapOffset;
-            phaseB = phaseB > 1.0f ? phaseB - 1.0f : phaseB;
-
-            const Lanes at = __builtin_convertvector (writes, Lanes);
-            Lanes positionA = at - limit (phaseA * window + nearestDelay);
-            Lanes positionB = at - limit (phaseB * window + nearestDelay);
-            positionA = positionA < 0.0f ? positionA + lineLength : positionA;
-            positionB = positionB < 0.0f ? positionB + lineLength : positionB;
-            const IntLanes wholeA = __builtin_convertvector (positionA, IntLanes);
-            const IntLanes wholeB = __builtin_convertvector (positionB, IntLanes);
-            const Lanes fractionA = positionA - __builtin_convertvector (wholeA, Lanes);
-            const Lanes fractionB = positionB - __builtin_convertvector (wholeB, Lanes);
-            const IntLanes frameA = wrap (wholeA), frameB = wrap (wholeB);
-            std::memcpy (taps.frameA + i, &frameA, sizeof frameA);
-            std::memcpy (taps.frameB + i, &frameB, sizeof frameB);
-
-            const Lanes sine = load (sines + i);
-            const Lanes weightA = sine * sine, weightB = 1.0f - weightA;
-
-            // Per sample: its two fractions, then its two weights, each twice (left, right).
-            const Lanes fractions01 = __builtin_shufflevector (fractionA, fractionB, 0, 4, 1, 5);
-            const Lanes fractions23 = __builtin_shufflevector (fractionA, fractionB, 2, 6, 3, 7);
-            const Lanes weights01 = __builtin_shufflevector (weightA, weightB, 0, 4, 1, 5);
-            const Lanes weights23 = __builtin_shufflevector (weightA, weightB, 2, 6, 3, 7);
-            store (taps.fractions[i], __builtin_shufflevector (fractions01, fractions01, 0, 0, 1, 1));
-            store (taps.fractions[i + 1], __builtin_shufflevector (fractions01, fractions01, 2, 2, 3, 3));
-            store (taps.fractions[i + 2], __builtin_shufflevector (fractions23, fractions23, 0, 0, 1, 1));
-            store (taps.fractions[i + 3], __builtin_shufflevector (fractions23, fractions23, 2, 2, 3, 3));
-            store (taps.weights[i], __builtin_shufflevector (weights01, weights01, 0, 0, 1, 1));
-            store (taps.weights[i + 1], __builtin_shufflevector (weights01, weights01, 2, 2, 3, 3));
-            store (taps.weights[i + 2], __builtin_shufflevector (weights23, weights23, 0, 0, 1, 1));
-            store (taps.weights[i + 3], __builtin_shufflevector (weights23, weights23, 2, 2, 3, 3));
-
-            writes = wrap (writes + width);
+            if (g < count)
+                writeSample (g);
+            a[g] = load (line + atA[g]);
+            b[g] = load (line + atB[g]);
         }
+
+        // Transposed: one register per tap, channel and neighbour, four samples in each.
+        const auto tap = [] (const Lanes* v, Lanes fraction, Lanes& tapLeft, Lanes& tapRight) {
+            const Lanes t0 = __builtin_shufflevector (v[0], v[1], 0, 4, 1, 5);
+            const Lanes t1 = __builtin_shufflevector (v[2], v[3], 0, 4, 1, 5);
+            const Lanes t2 = __builtin_shufflevector (v[0], v[1], 2, 6, 3, 7);
+            const Lanes t3 = __builtin_shufflevector (v[2], v[3], 2, 6, 3, 7);
+            const Lanes nowLeft = __builtin_shufflevector (t0, t1, 0, 1, 4, 5);
+            const Lanes nowRight = __builtin_shufflevector (t0, t1, 2, 3, 6, 7);
+            const Lanes nextLeft = __builtin_shufflevector (t2, t3, 0, 1, 4, 5);
+            const Lanes nextRight = __builtin_shufflevector (t2, t3, 2, 3, 6, 7);
+            tapLeft = nowLeft + (nextLeft - nowLeft) * fraction;
+            tapRight = nowRight + (nextRight - nowRight) * fraction;
+        };
+        Lanes leftA, rightA, leftB, rightB;
+        tap (a, taps.fractionA, leftA, rightA);
+        tap (b, taps.fractionB, leftB, rightB);
+        left = leftA * taps.weightA + leftB * taps.weightB;
+        right = rightA * taps.weightA + rightB * taps.weightB;
+    }
+
+    /** Calls group (i, count) for the groups of four samples of 0..n − 1, the full ones with a
+        count the compiler knows. */
+    template <typename Group>
+    forcedinline void forEachGroup (int n, Group&& group)
+    {
+        int i = 0;
+        for (; i + width <= n; i += width)
+            group (i, std::integral_constant<int, width>());
+        if (i < n)
+            group (i, n - i);
+    }
+
+    template <typename Count>
+    void storeGroup (float* p, Lanes v, Count count) noexcept
+    {
+        std::memcpy (p, &v, sizeof (float) * (size_t) count);
     }
 }
 
@@ -142,15 +177,14 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     const float step = (1.0f - ratio) / window;
     const int channelCount = juce::jmin (numChannels, 2);
     float* const line = frames.data();
-    float* const repeated = line + length * channelsPerFrame;
+    const int frameCount = length;   // in locals, so that the writes to the line cannot change them
+    const float span = window;
 
-    // Writes sample x of channel k at its write index and advances the index.
-    const auto write = [&] (int k, float x) {
-        int& w = writeIndex[k];
-        line[w * channelsPerFrame + k] = x;
-        if (w == 0)
-            repeated[k] = x;
-        w = w + 1 < length ? w + 1 : 0;
+    // Writes sample x of channel k into frame `at`, and frame 0 once more past the line's end
+    // (the other frames twice, which is cheaper than a branch).
+    const auto write = [line, frameCount] (int k, int at, float x) {
+        line[at * channelsPerFrame + k] = x;
+        line[(at == 0 ? frameCount : at) * channelsPerFrame + k] = x;
     };
 
     // The channels are normally written in step, so that they share their taps and each tap's
@@ -160,12 +194,12 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     float ph = phase;
 
     // A run at a time: the phases first (their steps do not depend on the audio), the crossfade
-    // weights' sines in one vector call, the taps four samples at a time, then the lines.
+    // weights' sines in one vector call, then four samples at a time their taps and the lines.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
         const int lanesUsed = (n + width - 1) / width * width;
-        float phases[chunk], sines[chunk];
+        alignas (16) float phases[chunk], sines[chunk];
         for (int i = 0; i < n; ++i)
         {
             ph += step;
@@ -176,46 +210,46 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
             phases[i] = ph;
             sines[i] = juce::MathConstants<float>::pi * ph;
         }
-        // The last group's spare lanes take the last phase, so that they stay in range.
+        // The last group's spare lanes repeat the last phase, so that they stay in range.
         std::fill (phases + n, phases + lanesUsed, ph);
         std::fill (sines + n, sines + lanesUsed, sines[n - 1]);
         vec::sin (sines, sines, lanesUsed);
 
-        Taps taps;
+        // The line holds at least eight frames, so a group's writes wrap at most once.
+        const auto wrap = [frameCount] (int at) { return at >= frameCount ? at - frameCount : at; };
+        const auto tapsOf = [&] (int i, int first) {
+            return tapsAt (load (phases + i), load (sines + i), first, frameCount, span);
+        };
+        Lanes out[2];
         if (stereoInStep)
         {
-            findTaps (phases, sines, lanesUsed, writeIndex[0], length, window, taps);
             float* const left = channels[0] + start;
             float* const right = channels[1] + start;
-            for (int i = 0; i < n; ++i)
-            {
-                write (0, left[i]);
-                write (1, right[i]);
-                const Lanes a = load (line + taps.frameA[i] * channelsPerFrame);
-                const Lanes b = load (line + taps.frameB[i] * channelsPerFrame);
-                const Lanes now = __builtin_shufflevector (a, b, 0, 1, 4, 5);
-                const Lanes next = __builtin_shufflevector (a, b, 2, 3, 6, 7);
-                const Lanes out = (now + (next - now) * load (taps.fractions[i])) * load (taps.weights[i]);
-                left[i] = out[0] + out[2];
-                right[i] = out[1] + out[3];
-            }
+            int first = writeIndex[0];
+            forEachGroup (n, [&] (int i, auto count) {
+                readGroup (line, tapsOf (i, first), count, [&] (int g) {
+                    const int at = wrap (first + g);
+                    write (0, at, left[i + g]);
+                    write (1, at, right[i + g]);
+                }, out[0], out[1]);
+                storeGroup (left + i, out[0], count);
+                storeGroup (right + i, out[1], count);
+                first = wrap (first + count);
+            });
+            writeIndex[0] = writeIndex[1] = first;
             continue;
         }
 
         for (int k = 0; k < channelCount; ++k)
         {
-            findTaps (phases, sines, lanesUsed, writeIndex[k], length, window, taps);
             float* const x = channels[k] + start;
-            for (int i = 0; i < n; ++i)
-            {
-                write (k, x[i]);
-                const float* a = line + taps.frameA[i] * channelsPerFrame + k;
-                const float* b = line + taps.frameB[i] * channelsPerFrame + k;
-                const float* fraction = taps.fractions[i];
-                const float* weight = taps.weights[i];
-                x[i] = (a[0] + (a[channelsPerFrame] - a[0]) * fraction[0]) * weight[0]
-                     + (b[0] + (b[channelsPerFrame] - b[0]) * fraction[2]) * weight[2];
-            }
+            int first = writeIndex[k];
+            forEachGroup (n, [&] (int i, auto count) {
+                readGroup (line, tapsOf (i, first), count, [&] (int g) { write (k, wrap (first + g), x[i + g]); }, out[0], out[1]);
+                storeGroup (x + i, out[k], count);
+                first = wrap (first + count);
+            });
+            writeIndex[k] = first;
         }
     }
 
