@@ -41,7 +41,12 @@ namespace
     constexpr int width = 4;
     constexpr int channelsPerFrame = 2;
 
+    /** Frames 0 and 1 are repeated past the line's end, so that no tap's frames wrap: a read
+        position may round up to the line's length. */
+    constexpr int repeatedFrames = 2;
+
     Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
+    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
     /** Where a group of four samples' taps land: the frame each tap interpolates from (and the
         one after it), the fraction between them, and the tap's weight in the crossfade. */
@@ -52,14 +57,14 @@ namespace
     };
 
     /** The taps of four samples whose first one is written at frame `write`, so that it reads
-        behind write + 1: each delay is limited to 1..length − 2, its read position wraps into the
-        line, and the fraction is taken before the frame index wraps, so that it stays in 0..1.
-        The same rounding as one sample at a time. */
+        behind write + 1: each delay is limited to 1..length − 2 and its read position wraps into
+        the line (0..length, with the repeated frames). The same rounding as one sample at a
+        time. */
     forcedinline Taps tapsAt (Lanes phaseA, Lanes sine, int write, int length, float window) noexcept
     {
         const float shortest = 1.0f, longest = (float) (length - 2), lineLength = (float) length;
         const auto limit = [&] (Lanes delay) {
-            delay = delay > shortest ? delay : shortest;   // NaN reads the nearest sample
+            delay = shortest < delay ? delay : shortest;   // NaN reads the nearest sample
             return delay < longest ? delay : longest;
         };
         const auto wrap = [length] (IntLanes i) { return i >= length ? i - length : i; };
@@ -67,7 +72,7 @@ namespace
             position = position < 0.0f ? position + lineLength : position;
             const IntLanes whole = __builtin_convertvector (position, IntLanes);
             fraction = position - __builtin_convertvector (whole, Lanes);
-            frame = wrap (whole);
+            frame = whole;
         };
 
         Lanes phaseB = phaseA + tapOffset;
@@ -151,7 +156,7 @@ void PitchFx::prepare (double newSampleRate, int, int)
     sampleRate = newSampleRate;
     const int n = clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1);
     length = std::max (n, shortestLine);
-    frames.assign ((size_t) (length + 1) * channelsPerFrame, 0.0f);
+    frames.assign ((size_t) (length + repeatedFrames) * channelsPerFrame, 0.0f);
     window = toFloat (windowSeconds * sampleRate);
     reset();
 }
@@ -180,11 +185,11 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     const int frameCount = length;   // in locals, so that the writes to the line cannot change them
     const float span = window;
 
-    // Writes sample x of channel k into frame `at`, and frame 0 once more past the line's end
-    // (the other frames twice, which is cheaper than a branch).
+    // Writes sample x of channel k into frame `at`, and the repeated frames once more past the
+    // line's end (the other frames twice, which is cheaper than a branch).
     const auto write = [line, frameCount] (int k, int at, float x) {
         line[at * channelsPerFrame + k] = x;
-        line[(at == 0 ? frameCount : at) * channelsPerFrame + k] = x;
+        line[(at < repeatedFrames ? at + frameCount : at) * channelsPerFrame + k] = x;
     };
 
     // The channels are normally written in step, so that they share their taps and each tap's
@@ -227,11 +232,32 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
             float* const right = channels[1] + start;
             int first = writeIndex[0];
             forEachGroup (n, [&] (int i, auto count) {
-                readGroup (line, tapsOf (i, first), count, [&] (int g) {
-                    const int at = wrap (first + g);
-                    write (0, at, left[i + g]);
-                    write (1, at, right[i + g]);
-                }, out[0], out[1]);
+                const Taps taps = tapsOf (i, first);
+                if (count == width && first >= repeatedFrames && first + width <= frameCount)
+                {
+                    // Neither wrapping nor repeated: the frames of samples 0 and 1, then of 2 and
+                    // 3, in one store each. A delay of at most length - 2 leaves a sample's two
+                    // oldest frames unread, so sample 0 never reads frame 1, nor sample 1 frames
+                    // 2 and 3: each read still sees the line as the samples before it left it.
+                    const Lanes inLeft = load (left + i), inRight = load (right + i);
+                    const Lanes frames01 = __builtin_shufflevector (inLeft, inRight, 0, 4, 1, 5);
+                    const Lanes frames23 = __builtin_shufflevector (inLeft, inRight, 2, 6, 3, 7);
+                    float* const at = line + first * channelsPerFrame;
+                    readGroup (line, taps, count, [&] (int g) {
+                        if (g == 0)
+                            store (at, frames01);
+                        else if (g == 2)
+                            store (at + 2 * channelsPerFrame, frames23);
+                    }, out[0], out[1]);
+                }
+                else
+                {
+                    readGroup (line, taps, count, [&] (int g) {
+                        const int at = wrap (first + g);
+                        write (0, at, left[i + g]);
+                        write (1, at, right[i + g]);
+                    }, out[0], out[1]);
+                }
                 storeGroup (left + i, out[0], count);
                 storeGroup (right + i, out[1], count);
                 first = wrap (first + count);

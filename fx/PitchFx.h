@@ -24,10 +24,10 @@ public:
 private:
     double sampleRate = 44100.0;
     /** Both channels' lines in one array, frame by frame (left, right), so that one load fetches
-        a tap's two neighbouring samples of both channels. One frame past the line repeats its
-        first, so that a tap's later neighbour never wraps. */
+        a tap's two neighbouring samples of both channels. The first frames are repeated past the
+        line's end, so that a tap's frames never wrap. */
     std::vector<float> frames;
-    int length = 0;   // of each channel's line, without the repeated frame
+    int length = 0;   // of each channel's line, without the repeated frames
     int writeIndex[2] {};
     float ratio = 2.0f;
     float phase = 0.0f;
