@@ -1,7 +1,6 @@
 #include "fx/PitchFx.h"
 
 #include "engine/SafeNumbers.h"
-#include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 namespace pm
@@ -20,9 +20,6 @@ namespace
     constexpr float semis[] = { 12.0f, -12.0f, 7.0f, 5.0f, -5.0f };
     constexpr int numIntervals = (int) std::size (semis);
     constexpr float semitonesPerOctave = 12.0f;
-
-    /** Samples whose phases and sines are worked out at a time. */
-    constexpr int chunk = 256;
 
     /** The two taps sweep a window, half a cycle apart, through lines that hold four windows. */
     constexpr double windowSeconds = 0.05, lineSeconds = 0.2;
@@ -46,68 +43,122 @@ namespace
     constexpr int repeatedFrames = 2;
 
     Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
+    constexpr Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
     void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-    /** Where a group of four samples' taps land: the frame each tap interpolates from (and the
-        one after it), the fraction between them, and the tap's weight in the crossfade. */
-    struct Taps
+    /** sin²(πx) / x² for x in 0..1/4, in powers of x²: a minimax fit of relative error below
+        1e-9, so that the weights' float rounding (about 1e-7) outweighs it. */
+    constexpr float sineSquaredFit[] = { 9.86960439f, -32.4696910f, 42.7276499f, -30.0887874f, 12.6032611f };
+
+    /** The crossfade's weights sin²(π · phase) and 1 − sin²(π · phase) for phases in 0..1. The
+        fit covers a quarter of the sine's cycle: phases beyond 1/2 mirror those below it (1 −
+        phase is exact there), and beyond 1/4 the weight is 1 − sin²(π · (1/2 − phase)) (again
+        exact), so that each weight comes either straight from the fit or as one minus a value
+        of at most 1/2. */
+    forcedinline void crossfadeWeights (Lanes phase, Lanes& weightA, Lanes& weightB) noexcept
     {
-        IntLanes frameA, frameB;
-        Lanes fractionA, fractionB, weightA, weightB;
+        const Lanes half = 1.0f - phase, t = half < phase ? half : phase;
+        const Lanes rest = 0.5f - t, x = rest < t ? rest : t;
+        const Lanes u = x * x;
+        const Lanes u2 = u * u;
+        const Lanes fit = (splat (sineSquaredFit[0]) + splat (sineSquaredFit[1]) * u)
+                        + u2 * ((splat (sineSquaredFit[2]) + splat (sineSquaredFit[3]) * u) + splat (sineSquaredFit[4]) * u2);
+        const Lanes near = u * fit, far = 1.0f - near;
+        const IntLanes beyondQuarter = t > 0.25f;
+        weightA = beyondQuarter ? far : near;
+        weightB = beyondQuarter ? near : far;
+    }
+
+    /** Four steps of the phase in one addition where that gives the serial sum's bits. Between
+        two powers of two a float's grid is fixed, so while the phase and its sums stay there,
+        each sum rounds the step to the same multiple d of the grid (unless the step lies
+        exactly half-way between two, where the phase's last bit decides): the next four
+        phases are then exactly phase + d, + 2d, + 3d and + 4d. */
+    struct FourSteps
+    {
+        Lanes multiples;   // d, 2d, 3d, 4d
+        float lowest, highest;   // phase + 4d must land in here for the shortcut to hold
+
+        /** Where the shortcut holds from this phase on; an empty range where it does not. */
+        static FourSteps from (float phase, float step) noexcept
+        {
+            constexpr float smallest = 0x1p-10f;   // below it four steps may leave the grid
+            constexpr double mantissaSteps = 0x1p23, exactMultiples = 0x1p24;
+            FourSteps none { {}, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+            if (! (phase >= smallest && phase < 1.0f && std::isfinite (step)))
+                return none;
+
+            int exponent = 0;
+            std::frexp (phase, &exponent);
+            const double bottom = std::ldexp (1.0, exponent - 1), grid = bottom / mantissaSteps;
+            const double steps = (double) step / grid, below = std::floor (steps);
+            const double rounded = steps - below < 0.5 ? below : below + 1.0;
+            if (steps - below == 0.5 || std::abs (4.0 * rounded) >= exactMultiples)
+                return none;
+
+            // A margin of one grid step keeps every exact sum inside, where the grid holds.
+            const float d = (float) (rounded * grid);
+            return { Lanes { d, 2.0f * d, 3.0f * d, 4.0f * d }, (float) (bottom + grid), (float) (2.0 * bottom - grid) };
+        }
     };
 
-    /** The taps of four samples whose first one is written at frame `write`, so that it reads
-        behind write + 1: each delay is limited to 1..length − 2 and its read position wraps into
-        the line (0..length, with the repeated frames). The same rounding as one sample at a
-        time. */
-    forcedinline Taps tapsAt (Lanes phaseA, Lanes sine, int write, int length, float window) noexcept
+    /** Samples whose taps are found at a time, before the lines are read. */
+    constexpr int chunk = 128;
+
+    /** Where a run's taps land, sample by sample: the float offset into the line of the frame
+        each tap interpolates from (the next frame follows it), the fraction between the two, and
+        each tap's weight in the crossfade. Found a run ahead, so that the reads do not wait on
+        the long chain that leads to each position. */
+    struct RunTaps
+    {
+        alignas (16) float phase[chunk];
+        alignas (16) int offsetA[chunk], offsetB[chunk];
+        alignas (16) float fractionA[chunk], fractionB[chunk], weightA[chunk], weightB[chunk];
+    };
+
+    /** The taps of samples i..i + 3 of a run, the first of them written at frame `write`, so that
+        it reads behind write + 1: each delay is limited to 1..length − 2 and its read position
+        wraps into the line (0..length, with the repeated frames). The same rounding as one
+        sample at a time. */
+    forcedinline void findTaps (RunTaps& run, int i, Lanes phaseA, int write, int length, float window) noexcept
     {
         const float shortest = 1.0f, longest = (float) (length - 2), lineLength = (float) length;
         const auto limit = [&] (Lanes delay) {
-            delay = shortest < delay ? delay : shortest;   // NaN reads the nearest sample
-            return delay < longest ? delay : longest;
+            delay = delay < shortest ? shortest : delay;
+            return delay < longest ? delay : longest;   // NaN reads the farthest sample
         };
-        const auto wrap = [length] (IntLanes i) { return i >= length ? i - length : i; };
-        const auto tap = [&] (Lanes position, IntLanes& frame, Lanes& fraction) {
-            position = position < 0.0f ? position + lineLength : position;
+        const auto wrap = [length] (IntLanes w) { return w - (w >= length ? length : 0); };
+        const auto tap = [&] (Lanes position, int* offset, float* fraction) {
+            position += position < 0.0f ? lineLength : 0.0f;
             const IntLanes whole = __builtin_convertvector (position, IntLanes);
-            fraction = position - __builtin_convertvector (whole, Lanes);
-            frame = whole;
+            const IntLanes offsets = whole * channelsPerFrame;
+            std::memcpy (offset + i, &offsets, sizeof offsets);
+            store (fraction + i, position - __builtin_convertvector (whole, Lanes));
         };
 
         Lanes phaseB = phaseA + tapOffset;
-        phaseB = phaseB > 1.0f ? phaseB - 1.0f : phaseB;
+        phaseB -= phaseB > 1.0f ? 1.0f : 0.0f;
 
         // The line holds at least eight frames, so four steps wrap at most once.
         const Lanes at = __builtin_convertvector (wrap (write + IntLanes { 1, 2, 3, 4 }), Lanes);
-        Taps taps;
-        tap (at - limit (phaseA * window + nearestDelay), taps.frameA, taps.fractionA);
-        tap (at - limit (phaseB * window + nearestDelay), taps.frameB, taps.fractionB);
-        taps.weightA = sine * sine;
-        taps.weightB = 1.0f - taps.weightA;
-        return taps;
+        tap (at - limit (phaseA * window + nearestDelay), run.offsetA, run.fractionA);
+        tap (at - limit (phaseB * window + nearestDelay), run.offsetB, run.fractionB);
     }
 
-    /** Both channels' outputs of a group of four samples: each sample's taps are read just after
-        writeSample (g) has written its input (for the first `count` samples), interpolated and
-        crossfaded four samples at a time. */
+    /** Both channels' outputs of samples i..i + 3 of a run: each sample's taps are read just
+        after writeSample (g) has written its input (for the first `count` samples), interpolated
+        and crossfaded four samples at a time. */
     template <typename Count, typename WriteSample>
-    forcedinline void readGroup (const float* line, const Taps& taps, Count count, WriteSample&& writeSample, Lanes& left, Lanes& right) noexcept
+    forcedinline void readGroup (const float* line, const RunTaps& run, int i, Count count, WriteSample&& writeSample, Lanes& left, Lanes& right) noexcept
     {
-        // In float offsets, each frame a tap's first.
-        const IntLanes offsetA = taps.frameA * channelsPerFrame, offsetB = taps.frameB * channelsPerFrame;
-        int atA[width], atB[width];
-        std::memcpy (atA, &offsetA, sizeof atA);
-        std::memcpy (atB, &offsetB, sizeof atB);
-
         // Each load: a tap's frame and the next, left and right of each.
         Lanes a[width], b[width];
         for (int g = 0; g < width; ++g)
         {
             if (g < count)
                 writeSample (g);
-            a[g] = load (line + atA[g]);
-            b[g] = load (line + atB[g]);
+            a[g] = load (line + run.offsetA[i + g]);
+            b[g] = load (line + run.offsetB[i + g]);
         }
 
         // Transposed: one register per tap, channel and neighbour, four samples in each.
@@ -124,10 +175,11 @@ namespace
             tapRight = nowRight + (nextRight - nowRight) * fraction;
         };
         Lanes leftA, rightA, leftB, rightB;
-        tap (a, taps.fractionA, leftA, rightA);
-        tap (b, taps.fractionB, leftB, rightB);
-        left = leftA * taps.weightA + leftB * taps.weightB;
-        right = rightA * taps.weightA + rightB * taps.weightB;
+        tap (a, load (run.fractionA + i), leftA, rightA);
+        tap (b, load (run.fractionB + i), leftB, rightB);
+        const Lanes weightA = load (run.weightA + i), weightB = load (run.weightB + i);
+        left = leftA * weightA + leftB * weightB;
+        right = rightA * weightA + rightB * weightB;
     }
 
     /** Calls group (i, count) for the groups of four samples of 0..n − 1, the full ones with a
@@ -146,6 +198,58 @@ namespace
     void storeGroup (float* p, Lanes v, Count count) noexcept
     {
         std::memcpy (p, &v, sizeof (float) * (size_t) count);
+    }
+
+    /** The next `count` (up to four) phases one step at a time; a short group's spare lanes
+        repeat its last phase, so that they stay in range. */
+    forcedinline Lanes stepPhases (float& phase, float step, int count) noexcept
+    {
+        float p[width];
+        for (int g = 0; g < width; ++g)
+        {
+            if (g < count)
+            {
+                phase += step;
+                if (phase > 1.0f)
+                    phase -= 1.0f;
+                if (phase < 0.0f)
+                    phase += 1.0f;
+            }
+            p[g] = phase;
+        }
+        return Lanes { p[0], p[1], p[2], p[3] };
+    }
+
+    /** Steps the phase through samples 0..n − 1 of a run and finds their crossfade weights and
+        taps, these for a line whose write index is `write` at sample 0. */
+    forcedinline void findRun (RunTaps& run, float& phase, float step, int n, int write, int length, float window) noexcept
+    {
+        FourSteps four = FourSteps::from (phase, step);
+        for (int i = 0; i < n; i += width)
+        {
+            Lanes phases;
+            const float fourAhead = phase + four.multiples[3];
+            if (i + width <= n && fourAhead >= four.lowest && fourAhead <= four.highest)
+            {
+                phases = phase + four.multiples;
+                phase = fourAhead;
+            }
+            else
+            {
+                phases = stepPhases (phase, step, std::min (width, n - i));
+                four = FourSteps::from (phase, step);
+            }
+            store (run.phase + i, phases);
+
+            Lanes weightA, weightB;
+            crossfadeWeights (phases, weightA, weightB);
+            store (run.weightA + i, weightA);
+            store (run.weightB + i, weightB);
+
+            // The line holds at least eight frames, so four steps wrap at most once.
+            findTaps (run, i, phases, write, length, window);
+            write = write + width >= length ? write + width - length : write + width;
+        }
     }
 }
 
@@ -198,52 +302,35 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
     const bool stereoInStep = channelCount == 2 && writeIndex[0] == writeIndex[1];
     float ph = phase;
 
-    // A run at a time: the phases first (their steps do not depend on the audio), the crossfade
-    // weights' sines in one vector call, then four samples at a time their taps and the lines.
+    // The line holds at least eight frames, so a group's writes wrap at most once.
+    const auto wrap = [frameCount] (int at) { return at >= frameCount ? at - frameCount : at; };
+
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
-        const int lanesUsed = (n + width - 1) / width * width;
-        alignas (16) float phases[chunk], sines[chunk];
-        for (int i = 0; i < n; ++i)
-        {
-            ph += step;
-            if (ph > 1.0f)
-                ph -= 1.0f;
-            if (ph < 0.0f)
-                ph += 1.0f;
-            phases[i] = ph;
-            sines[i] = juce::MathConstants<float>::pi * ph;
-        }
-        // The last group's spare lanes repeat the last phase, so that they stay in range.
-        std::fill (phases + n, phases + lanesUsed, ph);
-        std::fill (sines + n, sines + lanesUsed, sines[n - 1]);
-        vec::sin (sines, sines, lanesUsed);
 
-        // The line holds at least eight frames, so a group's writes wrap at most once.
-        const auto wrap = [frameCount] (int at) { return at >= frameCount ? at - frameCount : at; };
-        const auto tapsOf = [&] (int i, int first) {
-            return tapsAt (load (phases + i), load (sines + i), first, frameCount, span);
-        };
-        Lanes out[2];
+        RunTaps run;
+        findRun (run, ph, step, n, writeIndex[0], frameCount, span);
+
         if (stereoInStep)
         {
             float* const left = channels[0] + start;
             float* const right = channels[1] + start;
             int first = writeIndex[0];
             forEachGroup (n, [&] (int i, auto count) {
-                const Taps taps = tapsOf (i, first);
+                Lanes out[2];
                 if (count == width && first >= repeatedFrames && first + width <= frameCount)
                 {
-                    // Neither wrapping nor repeated: the frames of samples 0 and 1, then of 2 and
-                    // 3, in one store each. A delay of at most length - 2 leaves a sample's two
-                    // oldest frames unread, so sample 0 never reads frame 1, nor sample 1 frames
-                    // 2 and 3: each read still sees the line as the samples before it left it.
+                    // Neither wrapping nor repeated: the frames of samples 0 and 1, then of 2
+                    // and 3, in one store each. A delay of at most length - 2 leaves a sample's
+                    // two oldest frames unread, so sample 0 never reads frame 1, nor sample 1
+                    // frames 2 and 3: each read still sees the line as the samples before it
+                    // left it.
                     const Lanes inLeft = load (left + i), inRight = load (right + i);
                     const Lanes frames01 = __builtin_shufflevector (inLeft, inRight, 0, 4, 1, 5);
                     const Lanes frames23 = __builtin_shufflevector (inLeft, inRight, 2, 6, 3, 7);
                     float* const at = line + first * channelsPerFrame;
-                    readGroup (line, taps, count, [&] (int g) {
+                    readGroup (line, run, i, count, [&] (int g) {
                         if (g == 0)
                             store (at, frames01);
                         else if (g == 2)
@@ -252,7 +339,7 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
                 }
                 else
                 {
-                    readGroup (line, taps, count, [&] (int g) {
+                    readGroup (line, run, i, count, [&] (int g) {
                         const int at = wrap (first + g);
                         write (0, at, left[i + g]);
                         write (1, at, right[i + g]);
@@ -269,9 +356,14 @@ void PitchFx::process (float* const* channels, int numChannels, int numSamples)
         for (int k = 0; k < channelCount; ++k)
         {
             float* const x = channels[k] + start;
+            if (k > 0)
+                for (int i = 0, first = writeIndex[k]; i < n; i += width, first = wrap (first + width))
+                    findTaps (run, i, load (run.phase + i), first, frameCount, span);   // its own taps
+
             int first = writeIndex[k];
             forEachGroup (n, [&] (int i, auto count) {
-                readGroup (line, tapsOf (i, first), count, [&] (int g) { write (k, wrap (first + g), x[i + g]); }, out[0], out[1]);
+                Lanes out[2];
+                readGroup (line, run, i, count, [&] (int g) { write (k, wrap (first + g), x[i + g]); }, out[0], out[1]);
                 storeGroup (x + i, out[k], count);
                 first = wrap (first + count);
             });
