@@ -194,6 +194,7 @@ namespace
             group (i, n - i);
     }
 
+    /** Stores the first `count` of four samples. */
     template <typename Count>
     void storeGroup (float* p, Lanes v, Count count) noexcept
     {
