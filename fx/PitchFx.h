@@ -2,7 +2,8 @@
 
 #include "engine/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/DelayLine.h"
+
+#include <vector>
 
 namespace pm
 {
@@ -22,7 +23,12 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    DelayLine lines[2];
+    /** Both channels' lines in one array, frame by frame (left, right), so that one load fetches
+        a tap's two neighbouring samples of both channels. The first frames are repeated past the
+        line's end, so that a tap's frames never wrap. */
+    std::vector<float> frames;
+    int length = 0;   // of each channel's line, without the repeated frames
+    int writeIndex[2] {};
     float ratio = 2.0f;
     float phase = 0.0f;
     float window = 2000.0f;

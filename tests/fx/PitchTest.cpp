@@ -3,6 +3,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -139,6 +141,32 @@ TEST (PitchShifter, OctaveUpRereadsTheInputEveryQuarterWindow)
             EXPECT_LT (quiet, 1e-3) << "nothing, not even dry signal, before arrival " << k;
         }
     }
+}
+
+/** The phase moves four samples at a time wherever that gives the bits of its serial sum, and
+    sample by sample elsewhere; a render in single-sample blocks (only ever the serial sum) must
+    match one in whole blocks bit for bit, over many sweeps of every interval. */
+TEST (PitchShifter, SingleSampleBlocksGiveTheSameBits)
+{
+    juce::Random noise (16);
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (float p0 : { 0.1f, 0.3f, 0.5f, 0.7f, 0.9f })
+            for (int channels : { 1, 2 })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, p0 " << p0 << ", " << channels << " channels");
+                juce::AudioBuffer<float> whole (channels, (int) (1.2 * rate));
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < whole.getNumSamples(); ++i)
+                        whole.setSample (c, i, 2.0f * noise.nextFloat() - 1.0f);
+                juce::AudioBuffer<float> single (whole);
+
+                auto inWholeBlocks = makePitch (p0, rate, 512, channels), bySample = makePitch (p0, rate, 1, channels);
+                inBlocks (whole, 512, [&] (float* const* ch, int nc, int n) { inWholeBlocks->process (ch, nc, n); });
+                inBlocks (single, 1, [&] (float* const* ch, int nc, int n) { bySample->process (ch, nc, n); });
+                for (int c = 0; c < channels; ++c)
+                    EXPECT_EQ (std::memcmp (whole.getReadPointer (c), single.getReadPointer (c), sizeof (float) * (size_t) whole.getNumSamples()), 0)
+                        << "channel " << c;
+            }
 }
 
 } // namespace
