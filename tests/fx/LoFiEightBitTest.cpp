@@ -16,6 +16,11 @@ using namespace pmtest;
     signal path can be read straight off the output. */
 constexpr float quiet = -1.0f / 3.0f;
 
+/** Each instance of the plug-in draws its noise from a seed of its own; here every Lo-Fi draws
+    from this one, so that the checks on the noise's level, rate and shape, which hold for a
+    typical draw but not for every possible one, give the same verdict on every run. */
+constexpr juce::int64 noiseSeed = 20261231;
+
 /** The first sample at or after `from` whose magnitude exceeds 1e-6, or −1. */
 int firstNonZero (const juce::AudioBuffer<float>& b, int from, int to)
 {
@@ -36,7 +41,7 @@ TEST (LoFi, LineLengthBoundsTheDeepestWow)
         int lag = 1 << 30;
         for (int m : { 0, 1 })
         {
-            pm::LoFiFx fx;
+            pm::LoFiFx fx (noiseSeed);
             setUp (fx, c.rate, -1.0f, 1e30f, quiet);
             auto b = makeBuffer (2, 2600, [m] (int, int i) { return i == m ? 1.0f : 0.0f; });
             run (fx, b, 2);
@@ -63,7 +68,7 @@ TEST (LoFi, WowSweepsTheDelayFromTwoSamplesToItsDepth)
 
     for (const auto& c : cases)
     {
-        pm::LoFiFx fx;
+        pm::LoFiFx fx (noiseSeed);
         setUp (fx, c.rate, 1.0f, c.p1, quiet);
         auto b = makeBuffer (2, c.cycle + 500, [] (int, int i) { return i % 400 == (i / 400) % 2 ? 1.0f : 0.0f; });
         run (fx, b, 2);
@@ -90,7 +95,7 @@ TEST (LoFi, TwelveBitValuesAreRenewedOnEveryOtherSample)
     struct Case { float input, expected; };
     for (const auto& c : { Case { 1.0f, 1.0f }, Case { -1.0f, -1.0f }, Case { 0.5f, 1437.0f / 2048.0f }, Case { 100.0f, 2263.0f / 2048.0f } })
     {
-        pm::LoFiFx fx;
+        pm::LoFiFx fx (noiseSeed);
         setUp (fx, 100, -1.0f, 0.0f, quiet);
         auto b = makeBuffer (2, 16, [&c] (int, int) { return c.input; });
         run (fx, b, 2);
@@ -100,7 +105,7 @@ TEST (LoFi, TwelveBitValuesAreRenewedOnEveryOtherSample)
     // Outputs pair up from the first sample; a call without channels moves the pairing on.
     for (int skipped : { 0, 1 })
     {
-        pm::LoFiFx fx;
+        pm::LoFiFx fx (noiseSeed);
         setUp (fx, 44100, 0.5f, 0.5f, quiet);
         float* none[2] = { nullptr, nullptr };
         fx.process (none, 0, skipped);
@@ -127,7 +132,7 @@ TEST (LoFi, HissAndCrackleFollowTheirLevelAndRate)
     struct Case { float p2, hiss; int fewest, most; };
     for (const auto& c : { Case { 0.0f, 0.002f, 50, 125 }, Case { 1.0f, 0.008f, 300, 500 } })
     {
-        pm::LoFiFx fx;
+        pm::LoFiFx fx (noiseSeed);
         setUp (fx, 44100, 0.5f, 0.5f, c.p2);
         juce::AudioBuffer<float> b (2, 20 * 44100);
         b.clear();
