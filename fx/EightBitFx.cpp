@@ -29,9 +29,6 @@ namespace
         loud sample would leave the float range and poison the smoothing filter for good. */
     constexpr float maxShare = 1000.0f;
 
-    /** Above 2^24 a float countdown can no longer step by one sample. */
-    constexpr float longestHold = 16777216.0f;
-
     /** The shaped signal's level at a full-scale input, whatever the drive. */
     constexpr float shapedPeak = 0.5f;
 
@@ -50,7 +47,7 @@ void EightBitFx::prepare (double newSampleRate, int, int)
 
 void EightBitFx::reset()
 {
-    holdPhase = 0.0f;
+    countdown.reset();
     std::fill (std::begin (held), std::end (held), 0.0f);
     smoothing.reset();
 }
@@ -61,7 +58,7 @@ void EightBitFx::setParams (const float* p)
     const float fs = (float) sampleRate;
 
     scale = quantiserScale (bitDepths.map (p0));
-    holdPeriod = std::min (fs / (std::exp2 (p1) * slowestHoldHz), longestHold);
+    countdown.setPeriod (fs / (std::exp2 (p1) * slowestHoldHz));
 
     // An infinite drive would shape a silent sample into 0 · inf = NaN.
     constexpr float maxFinite = std::numeric_limits<float>::max();
@@ -83,8 +80,7 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
     // A drive of zero is the shaper's limit: the straight line at half the slope.
     const bool straight = n == 0.0f;
     const float peakOverN = straight ? shapedPeak : shapedPeak / n;
-    const float period = holdPeriod, d = drive, share = mix, steps = scale;
-    float phase = holdPhase;
+    const float d = drive, share = mix, steps = scale;
     float h[2] = { held[0], held[1] };
 
     // A run at a time: first where new values are taken (the countdown does not depend on the
@@ -94,21 +90,7 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
     {
         const int len = std::min (chunk, numSamples - start);
         int at[chunk];
-        int renewals = 0;
-        for (int i = 0; i < len; ++i)
-        {
-            if (phase <= 0.0f)
-            {
-                // A period below one sample takes a new value on every sample and would run
-                // the countdown ever further below zero, so that a later, longer period would
-                // have to climb back for minutes before it is heard. In every other case the
-                // countdown never reaches −1, so the floor changes nothing there.
-                phase = std::max (phase + period - 1.0f, -1.0f);
-                at[renewals++] = i;
-            }
-            else
-                phase -= 1.0f;
-        }
+        const int renewals = countdown.advance (len, at);
 
         float hv[2][chunk];
         for (int k = 0; k < count; ++k)
@@ -142,7 +124,6 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         smoothing.process (heldRun, out, count, len);
     }
 
-    holdPhase = phase;
     std::copy (h, h + count, held);
 }
 

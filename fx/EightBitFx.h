@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "fx/HoldCountdown.h"
 #include "fx/NamedSetting.h"
 #include "fx/OnePoleRun.h"
 
@@ -27,8 +28,7 @@ private:
     float mix = 0.8f;
     float held[2] {};
     OnePoleRun smoothing;
-    float holdPeriod = 4.0f;
-    float holdPhase = 0.0f;
+    HoldCountdown countdown;
 };
 
 } // namespace pm
