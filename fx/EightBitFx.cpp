@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pm
@@ -34,6 +35,14 @@ namespace
 
     /** Samples worked out at a time. */
     constexpr int chunk = 256;
+
+    /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    constexpr int lanes = 4;
+
+    /** Holds up to this many stores long are written by stores alone (at 192 kHz the longest
+        hold is 24 samples), longer ones are filled beyond them. */
+    constexpr int maxHoldStores = 6;
 }
 
 EightBitFx::~EightBitFx() = default;
@@ -92,31 +101,49 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         int at[chunk];
         const int renewals = countdown.advance (len, at);
 
-        float hv[2][chunk];
+        // Both channels' new values in one array, so that they share the vector calls.
+        float q[2 * chunk];
+        for (int k = 0; k < count; ++k)
+            for (int m = 0; m < renewals; ++m)
+                q[k * renewals + m] = d * channels[k][start + at[m]];
+        const int values = count * renewals;
+        if (! straight)
+            vec::tanh (q, q, values);
+        for (int k = 0; k < count; ++k)
+            for (int m = 0; m < renewals; ++m)
+            {
+                const float dry = channels[k][start + at[m]];
+                float& v = q[k * renewals + m];
+                v = (peakOverN * (straight ? dry : v) - dry) * share + dry;
+            }
+        quantiseBlock (q, values, steps);
+
+        // Each sample's held value, so that the filter loop below has no branch. Every hold is
+        // written from its start by as many four-sample stores as the run's longest hold needs
+        // (a fixed count, so no branch depends on a hold's length); what spills past a hold's
+        // end is written over by the next one, or lands in the slack after the run.
+        int longest = renewals > 0 ? std::max (at[0], len - at[renewals - 1]) : len;
+        for (int m = 1; m < renewals; ++m)
+            longest = std::max (longest, at[m] - at[m - 1]);
+        const int stores = std::min ((longest + 3) / lanes, maxHoldStores);
+        const int span = stores * lanes;
+
+        float hv[2][chunk + maxHoldStores * lanes];
         for (int k = 0; k < count; ++k)
         {
-            const float* x = channels[k] + start;
-            float q[chunk];
+            float* o = hv[k];
+            const auto hold = [o, stores, span] (int from, int until, float v) {
+                const Lanes all = { v, v, v, v };
+                for (int j = 0; j < stores; ++j)
+                    std::memcpy (o + from + j * lanes, &all, sizeof all);
+                if (until - from > span)
+                    std::fill (o + from + span, o + until, v);
+            };
+            hold (0, renewals > 0 ? at[0] : len, h[k]);
             for (int m = 0; m < renewals; ++m)
-                q[m] = d * x[at[m]];
-            if (! straight)
-                vec::tanh (q, q, renewals);
-            for (int m = 0; m < renewals; ++m)
-            {
-                const float dry = x[at[m]];
-                q[m] = (peakOverN * (straight ? dry : q[m]) - dry) * share + dry;
-            }
-            quantiseBlock (q, renewals, steps);
-
-            // Each sample's held value, so that the filter loop below has no branch.
-            for (int m = 0, i = 0; m <= renewals; ++m)
-            {
-                const int until = m < renewals ? at[m] : len;
-                std::fill (hv[k] + i, hv[k] + until, h[k]);
-                i = until;
-                if (m < renewals)
-                    h[k] = q[m];
-            }
+                hold (at[m], m + 1 < renewals ? at[m + 1] : len, q[k * renewals + m]);
+            if (renewals > 0)
+                h[k] = q[k * renewals + renewals - 1];
         }
 
         const float* heldRun[2] = { hv[0], hv[1] };
