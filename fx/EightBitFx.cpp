@@ -40,9 +40,24 @@ namespace
     typedef float Lanes __attribute__ ((vector_size (16)));
     constexpr int lanes = 4;
 
-    /** Holds up to this many stores long are written by stores alone (at 192 kHz the longest
-        hold is 24 samples), longer ones are filled beyond them. */
-    constexpr int maxHoldStores = 6;
+    /** Room after a run for the last hold's stores (writeHolds) to spill into: at 44.1 and 48 kHz
+        every hold is at most eight samples long. */
+    constexpr int slack = 2 * lanes;
+
+    /** Writes values[j] from sample starts[j] on, for each of `holds` holds given in order, by
+        `stores` four-sample stores apiece: a fixed count, so that no branch waits on a hold's
+        length. What spills past a hold's end is written over by the next hold, or lands in the
+        slack after the run, so every hold must be at most stores · 4 samples long. */
+    template <int stores>
+    void writeHolds (float* out, const float* values, const int* starts, int holds) noexcept
+    {
+        for (int j = 0; j < holds; ++j)
+        {
+            const Lanes v = { values[j], values[j], values[j], values[j] };
+            for (int s = 0; s < stores; ++s)
+                std::memcpy (out + starts[j] + s * lanes, &v, sizeof v);
+        }
+    }
 }
 
 EightBitFx::~EightBitFx() = default;
@@ -102,48 +117,48 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         const int renewals = countdown.advance (len, at);
 
         // Both channels' new values in one array, so that they share the vector calls.
-        float q[2 * chunk];
-        for (int k = 0; k < count; ++k)
-            for (int m = 0; m < renewals; ++m)
-                q[k * renewals + m] = d * channels[k][start + at[m]];
         const int values = count * renewals;
-        if (! straight)
-            vec::tanh (q, q, values);
+        float dry[2 * chunk], q[2 * chunk];
         for (int k = 0; k < count; ++k)
             for (int m = 0; m < renewals; ++m)
-            {
-                const float dry = channels[k][start + at[m]];
-                float& v = q[k * renewals + m];
-                v = (peakOverN * (straight ? dry : v) - dry) * share + dry;
-            }
+                dry[k * renewals + m] = channels[k][start + at[m]];
+        if (straight)
+            std::copy (dry, dry + values, q);
+        else
+        {
+            for (int v = 0; v < values; ++v)
+                q[v] = d * dry[v];
+            vec::tanh (q, q, values);
+        }
+        for (int v = 0; v < values; ++v)
+            q[v] = (peakOverN * q[v] - dry[v]) * share + dry[v];
         quantiseBlock (q, values, steps);
 
-        // Each sample's held value, so that the filter loop below has no branch. Every hold is
-        // written from its start by as many four-sample stores as the run's longest hold needs
-        // (a fixed count, so no branch depends on a hold's length); what spills past a hold's
-        // end is written over by the next one, or lands in the slack after the run.
+        // Each sample's held value, so that the filter loop below has no branch.
         int longest = renewals > 0 ? std::max (at[0], len - at[renewals - 1]) : len;
         for (int m = 1; m < renewals; ++m)
             longest = std::max (longest, at[m] - at[m - 1]);
-        const int stores = std::min ((longest + 3) / lanes, maxHoldStores);
-        const int span = stores * lanes;
-
-        float hv[2][chunk + maxHoldStores * lanes];
+        float hv[2][chunk + slack];
+        const int first = 0;
         for (int k = 0; k < count; ++k)
         {
-            float* o = hv[k];
-            const auto hold = [o, stores, span] (int from, int until, float v) {
-                const Lanes all = { v, v, v, v };
-                for (int j = 0; j < stores; ++j)
-                    std::memcpy (o + from + j * lanes, &all, sizeof all);
-                if (until - from > span)
-                    std::fill (o + from + span, o + until, v);
-            };
-            hold (0, renewals > 0 ? at[0] : len, h[k]);
-            for (int m = 0; m < renewals; ++m)
-                hold (at[m], m + 1 < renewals ? at[m + 1] : len, q[k * renewals + m]);
+            const float* newValues = q + k * renewals;
+            if (longest <= lanes)
+            {
+                writeHolds<1> (hv[k], h + k, &first, 1);
+                writeHolds<1> (hv[k], newValues, at, renewals);
+            }
+            else if (longest <= slack)
+            {
+                writeHolds<slack / lanes> (hv[k], h + k, &first, 1);
+                writeHolds<slack / lanes> (hv[k], newValues, at, renewals);
+            }
+            else
+                for (int m = -1; m < renewals; ++m)
+                    std::fill (hv[k] + (m < 0 ? 0 : at[m]), hv[k] + (m + 1 < renewals ? at[m + 1] : len),
+                               m < 0 ? h[k] : newValues[m]);
             if (renewals > 0)
-                h[k] = q[k * renewals + renewals - 1];
+                h[k] = newValues[renewals - 1];
         }
 
         const float* heldRun[2] = { hv[0], hv[1] };
