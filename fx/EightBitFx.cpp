@@ -60,6 +60,8 @@ namespace
     }
 }
 
+EightBitFx::EightBitFx() { setDrive (drive); }
+
 EightBitFx::~EightBitFx() = default;
 
 void EightBitFx::prepare (double newSampleRate, int, int)
@@ -86,24 +88,30 @@ void EightBitFx::setParams (const float* p)
 
     // An infinite drive would shape a silent sample into 0 · inf = NaN.
     constexpr float maxFinite = std::numeric_limits<float>::max();
-    drive = juce::jlimit (-maxFinite, maxFinite, drives.map (p2));
+    setDrive (juce::jlimit (-maxFinite, maxFinite, drives.map (p2)));
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
     const float lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
     smoothing.setCoefficients (1.0f - lpCoeff, lpCoeff);
 }
 
+void EightBitFx::setDrive (float newDrive) noexcept
+{
+    drive = newDrive;
+
+    // A drive of zero is the shaper's limit: the straight line at half the slope.
+    const float n = std::tanh (drive);
+    straight = n == 0.0f;
+    peakOverN = straight ? shapedPeak : shapedPeak / n;
+}
+
 void EightBitFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    const float n = std::tanh (drive);
     if (numSamples < 1)
         return;
 
     const int count = std::min (numChannels, 2);
 
-    // A drive of zero is the shaper's limit: the straight line at half the slope.
-    const bool straight = n == 0.0f;
-    const float peakOverN = straight ? shapedPeak : shapedPeak / n;
     const float d = drive, share = mix, steps = scale;
     float h[2] = { held[0], held[1] };
 
@@ -119,8 +127,8 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         // Both channels' new values in one array, so that they share the vector calls.
         const int values = count * renewals;
         float dry[2 * chunk], q[2 * chunk];
-        for (int k = 0; k < count; ++k)
-            for (int m = 0; m < renewals; ++m)
+        for (int m = 0; m < renewals; ++m)
+            for (int k = 0; k < count; ++k)
                 dry[k * renewals + m] = channels[k][start + at[m]];
         if (straight)
             std::copy (dry, dry + values, q);

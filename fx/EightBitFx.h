@@ -13,6 +13,7 @@ namespace pm
 class EightBitFx final : public Fx
 {
 public:
+    EightBitFx();
     ~EightBitFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
@@ -26,6 +27,10 @@ private:
     float scale = 16.0f;
     float drive = 8.0f;
     float mix = 0.8f;
+    float peakOverN = 0.5f;   // the shaped peak over tanh (drive), set with the drive
+    bool straight = false;
+
+    void setDrive (float newDrive) noexcept;
     float held[2] {};
     OnePoleRun smoothing;
     HoldCountdown countdown;
