@@ -34,7 +34,7 @@ namespace
     constexpr float shapedPeak = 0.5f;
 
     /** Samples worked out at a time. */
-    constexpr int chunk = 256;
+    constexpr int chunk = 512;
 
     /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
     typedef float Lanes __attribute__ ((vector_size (16)));
