@@ -44,19 +44,31 @@ namespace
         every hold is at most eight samples long. */
     constexpr int slack = 2 * lanes;
 
-    /** Writes values[j] from sample starts[j] on, for each of `holds` holds given in order, by
-        `stores` four-sample stores apiece: a fixed count, so that no branch waits on a hold's
-        length. What spills past a hold's end is written over by the next hold, or lands in the
-        slack after the run, so every hold must be at most stores · 4 samples long. */
-    template <int stores>
-    void writeHolds (float* out, const float* values, const int* starts, int holds) noexcept
+    /** Writes each channel k's values[k · stride + j] from sample starts[j] on, for each of
+        `holds` holds given in order, by `stores` four-sample stores apiece: a fixed count, so that
+        no branch waits on a hold's length, and both channels in one loop. What spills past a
+        hold's end is written over by the next hold, or lands in the slack after the run, so
+        every hold must be at most stores · 4 samples long. */
+    template <int stores, int channels>
+    void writeHolds (float (*out)[chunk + slack], const float* values, int stride, const int* starts, int holds) noexcept
     {
         for (int j = 0; j < holds; ++j)
-        {
-            const Lanes v = { values[j], values[j], values[j], values[j] };
-            for (int s = 0; s < stores; ++s)
-                std::memcpy (out + starts[j] + s * lanes, &v, sizeof v);
-        }
+            for (int k = 0; k < channels; ++k)
+            {
+                const float value = values[k * stride + j];
+                const Lanes v = { value, value, value, value };
+                for (int s = 0; s < stores; ++s)
+                    std::memcpy (out[k] + starts[j] + s * lanes, &v, sizeof v);
+            }
+    }
+
+    template <int stores>
+    void writeHolds (float (*out)[chunk + slack], int count, const float* values, int stride, const int* starts, int holds) noexcept
+    {
+        if (count == 2)
+            writeHolds<stores, 2> (out, values, stride, starts, holds);
+        else
+            writeHolds<stores, 1> (out, values, stride, starts, holds);
     }
 }
 
@@ -148,26 +160,24 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
             longest = std::max (longest, at[m] - at[m - 1]);
         float hv[2][chunk + slack];
         const int first = 0;
-        for (int k = 0; k < count; ++k)
+        if (longest <= lanes)
         {
-            const float* newValues = q + k * renewals;
-            if (longest <= lanes)
-            {
-                writeHolds<1> (hv[k], h + k, &first, 1);
-                writeHolds<1> (hv[k], newValues, at, renewals);
-            }
-            else if (longest <= slack)
-            {
-                writeHolds<slack / lanes> (hv[k], h + k, &first, 1);
-                writeHolds<slack / lanes> (hv[k], newValues, at, renewals);
-            }
-            else
+            writeHolds<1> (hv, count, h, 1, &first, 1);
+            writeHolds<1> (hv, count, q, renewals, at, renewals);
+        }
+        else if (longest <= slack)
+        {
+            writeHolds<slack / lanes> (hv, count, h, 1, &first, 1);
+            writeHolds<slack / lanes> (hv, count, q, renewals, at, renewals);
+        }
+        else
+            for (int k = 0; k < count; ++k)
                 for (int m = -1; m < renewals; ++m)
                     std::fill (hv[k] + (m < 0 ? 0 : at[m]), hv[k] + (m + 1 < renewals ? at[m + 1] : len),
-                               m < 0 ? h[k] : newValues[m]);
-            if (renewals > 0)
-                h[k] = newValues[renewals - 1];
-        }
+                               m < 0 ? h[k] : q[k * renewals + m]);
+        if (renewals > 0)
+            for (int k = 0; k < count; ++k)
+                h[k] = q[k * renewals + renewals - 1];
 
         const float* heldRun[2] = { hv[0], hv[1] };
         float* out[2] = { channels[0] + start, count > 1 ? channels[1] + start : nullptr };
