@@ -139,9 +139,15 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         // Both channels' new values in one array, so that they share the vector calls.
         const int values = count * renewals;
         float dry[2 * chunk], q[2 * chunk];
-        for (int m = 0; m < renewals; ++m)
-            for (int k = 0; k < count; ++k)
-                dry[k * renewals + m] = channels[k][start + at[m]];
+        if (count == 2)
+            for (int m = 0; m < renewals; ++m)
+            {
+                dry[m] = channels[0][start + at[m]];
+                dry[renewals + m] = channels[1][start + at[m]];
+            }
+        else if (count == 1)
+            for (int m = 0; m < renewals; ++m)
+                dry[m] = channels[0][start + at[m]];
         if (straight)
             std::copy (dry, dry + values, q);
         else

@@ -22,7 +22,8 @@ void HoldCountdown::setPeriod (float samples) noexcept
     if (period >= 1.0f && period < longestPeriod)
     {
         shift = fractionBits - std::ilogb (period);
-        periodUnits = (std::int64_t) std::ldexp ((double) period, shift);
+        unitsPerSample = std::ldexp (1.0, shift);
+        periodUnits = (std::int64_t) ((double) period * unitsPerSample);
     }
     else
         shift = -1;
@@ -32,7 +33,7 @@ bool HoldCountdown::onGrid() const noexcept
 {
     if (shift < 0 || ! (phase > -1.0f))
         return false;
-    const double units = std::ldexp ((double) phase, shift);
+    const double units = (double) phase * unitsPerSample;
     return (double) (std::int64_t) units == units;
 }
 
@@ -58,12 +59,12 @@ int HoldCountdown::advance (int numSamples, int* at) noexcept
 
     // On the grid, in its units from sample i: the next new value is due at ceil(next), and each
     // one moves the next by the period; the phase is what is left of it after the run.
-    std::int64_t next = (std::int64_t) std::ldexp ((double) phase, shift);
+    std::int64_t next = (std::int64_t) ((double) phase * unitsPerSample);
     const std::int64_t unit = std::int64_t { 1 } << shift;
     const std::int64_t last = (std::int64_t) (numSamples - 1 - i) << shift;
     for (; next <= last; next += periodUnits)
         at[count++] = i + (int) ((next + unit - 1) >> shift);
-    phase = (float) std::ldexp ((double) (next - ((std::int64_t) (numSamples - i) << shift)), -shift);
+    phase = (float) ((double) (next - ((std::int64_t) (numSamples - i) << shift)) / unitsPerSample);
     return count;
 }
 

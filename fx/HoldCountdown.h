@@ -36,6 +36,7 @@ private:
 
     // The grid: the phase in units of 2^-shift is a whole number; −1 where no grid applies.
     int shift = -1;
+    double unitsPerSample = 1.0;   // 2^shift
     std::int64_t periodUnits = 0;
 
     bool onGrid() const noexcept;
