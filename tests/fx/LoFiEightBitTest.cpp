@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -267,6 +268,36 @@ TEST (EightBit, NewValuesArriveAtTheReducedRate)
     float* none[2] = { nullptr, nullptr };
     fx.process (none, 0, 6);
     EXPECT_EQ (takes (fx, 24), (std::set<int> { 0, 6, 11, 17, 22 }));
+}
+
+TEST (EightBit, HoldsOfEveryLengthComeOutAsInBlocksOfOneSample)
+{
+    // Blocks of one sample hold every value one sample at a time; longer blocks write whole
+    // holds, short ones by a store or two each and long ones filled beyond, for one channel or
+    // both. Every way must give the same bits.
+    struct Case { double rate; float p1; const char* holds; };
+    const Case cases[] = {
+        { 22050, 1.0f, "1 or 2 samples" }, { 48000, 1.0f, "3" }, { 44100, 0.0f, "5 or 6" },
+        { 96000, 0.0f, "12" }, { 192000, 0.3f, "19 or 20" },
+    };
+    const auto input = noise (2, 3000, 11);
+    for (const auto& c : cases)
+        for (int channels : { 1, 2 })
+        {
+            std::vector<juce::AudioBuffer<float>> outputs;
+            for (int block : { 1, 512, 37 })
+            {
+                pm::EightBitFx fx;
+                setUp (fx, c.rate, 0.7f, c.p1, 0.4f);
+                outputs.push_back (input);
+                run (fx, outputs.back(), channels, block);
+            }
+            for (size_t o = 1; o < outputs.size(); ++o)
+                for (int k = 0; k < channels; ++k)
+                    for (int i = 0; i < input.getNumSamples(); ++i)
+                        ASSERT_EQ (outputs[o].getSample (k, i), outputs[0].getSample (k, i))
+                            << "holds of " << c.holds << ", " << channels << " channels, output " << o << ", channel " << k << " at " << i;
+        }
 }
 
 TEST (EightBit, ARateAboveTheHostsDoesNotStallALaterSlowerOne)
