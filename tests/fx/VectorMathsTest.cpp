@@ -1,7 +1,8 @@
 // The vector maths the effects call per block, against the functions in double precision: every
-// result within 4 ulp of float, the bound the accuracy of every effect builds on, and the same
-// result for a value wherever it falls in a run.
+// result within 4 ulp of float (7 for the rational tanh), the bound the accuracy of every effect
+// builds on, and the same result for a value wherever it falls in a run.
 
+#include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,20 @@ struct Function
     void (*vector) (const float*, float*, int);
     double (*exact) (double);
     float lo, hi;   // the arguments the effects give it
+    double ulps;
 };
+
+double exactTanh (double x) { return std::tanh (x); }
 
 const Function functions[] = {
-    { "tanh", pm::vec::tanh, [] (double x) { return std::tanh (x); }, -40.0f, 40.0f },
-    { "exp", pm::vec::exp, [] (double x) { return std::exp (x); }, -87.0f, 10.0f },
-    { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f },
+    { "tanh", pm::vec::tanh, exactTanh, -40.0f, 40.0f, 4.0 },
+    { "exp", pm::vec::exp, [] (double x) { return std::exp (x); }, -87.0f, 10.0f, 4.0 },
+    { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f, 4.0 },
+    { "rational tanh", pm::rationalTanh, exactTanh, -40.0f, 40.0f, 7.0 },
+    { "rational tanh near zero", pm::rationalTanh, exactTanh, -1e-3f, 1e-3f, 7.0 },
 };
 
-TEST (VectorMaths, EveryResultIsWithinFourUlpOfTheExactValue)
+TEST (VectorMaths, EveryResultIsWithinItsUlpOfTheExactValue)
 {
     constexpr int count = 200003;
     for (const auto& f : functions)
@@ -48,7 +54,7 @@ TEST (VectorMaths, EveryResultIsWithinFourUlpOfTheExactValue)
         double worst = 0.0;
         for (int i = 0; i < count; ++i)
             worst = std::max (worst, ulpsBetween (y[(size_t) i], f.exact ((double) x[(size_t) i])));
-        EXPECT_LE (worst, 4.0) << f.name;
+        EXPECT_LE (worst, f.ulps) << f.name;
     }
 }
 
@@ -92,9 +98,10 @@ TEST (VectorMaths, LimitsAndNaN)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float in[] = { inf, -inf, nan, 1e30f, -1e30f };
-    float t[5], e[5];
+    float t[5], e[5], r[5];
     pm::vec::tanh (in, t, 5);
     pm::vec::exp (in, e, 5);
+    pm::rationalTanh (in, r, 5);
     EXPECT_EQ (t[0], 1.0f);
     EXPECT_EQ (t[1], -1.0f);
     EXPECT_TRUE (std::isnan (t[2]));
@@ -103,6 +110,9 @@ TEST (VectorMaths, LimitsAndNaN)
     EXPECT_EQ (e[1], 0.0f);
     EXPECT_TRUE (std::isnan (e[2]));
     EXPECT_EQ (e[4], 0.0f);
+    for (int i : { 0, 1, 3, 4 })
+        EXPECT_LE (ulpsBetween (r[i], std::copysign (1.0, (double) in[i])), 7.0) << in[i];
+    EXPECT_TRUE (std::isnan (r[2]));
 }
 
 } // namespace
