@@ -2,8 +2,8 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
-#include "fx/SettingRange.h"
 #include "fx/RationalTanh.h"
+#include "fx/SettingRange.h"
 
 #include <juce_core/juce_core.h>
 
