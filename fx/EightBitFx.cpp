@@ -67,7 +67,7 @@ namespace
     {
         if (count == 2)
             writeHolds<stores, 2> (out, values, stride, starts, holds);
-        else
+        else if (count == 1)
             writeHolds<stores, 1> (out, values, stride, starts, holds);
     }
 }
