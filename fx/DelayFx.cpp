@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
+#include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
@@ -261,9 +262,9 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     const bool inStep = count < 2 || w[0] == w[1];
     const auto advance = [length] (int index) { return index + 1 < length ? index + 1 : 0; };
 
-    // The tape's loop: its low-pass (tapeFilter), then the saturation, always through the vector
+    // The tape's loop: its low-pass (tapeFilter), then the saturation, always through the run's
     // tanh so that a sample's value does not depend on which of the two paths below it takes.
-    const auto saturate = [] (float* v, int n) noexcept { vec::tanh (v, v, n); };
+    const auto saturate = [] (float* v, int n) noexcept { rationalTanh (v, v, n); };
 
     // One sample, read before write.
     const auto step = [&] (float* const* x, int i, float delay) noexcept {

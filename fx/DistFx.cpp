@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
+#include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -52,7 +53,7 @@ namespace
         {
             for (int i = 0; i < n; ++i)
                 u[i] = x[i] * drive;
-            vec::tanh (u, u, n);
+            rationalTanh (u, u, n);
         }
     };
 

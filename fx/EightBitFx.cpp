@@ -155,8 +155,8 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         {
             for (int v = 0; v < values; ++v)
                 q[v] = d * dry[v];
-            // A rational tanh, within a few ulp of the library's and cheaper: that far below a
-            // quantiser step, it moves about one value in three million by a step.
+            // Within a few ulp of tanh: that far below a quantiser step, it moves about one value
+            // in three million by a step.
             rationalTanh (q, q, values);
         }
         for (int v = 0; v < values; ++v)

@@ -3,6 +3,7 @@
 #include "engine/SafeNumbers.h"
 #include "fx/Quantise.h"
 #include "fx/RandomRun.h"
+#include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"
 #include "fx/SettingRange.h"
 
@@ -368,7 +369,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             float renewed[chunk / 2 + 1];
             for (int j = 0; j < numRenewed; ++j)
                 renewed[j] = saturationDrive * filtered[k][first + 2 * j];
-            vec::tanh (renewed, renewed, numRenewed);
+            rationalTanh (renewed, renewed, numRenewed);
             for (int j = 0; j < numRenewed; ++j)
                 renewed[j] *= toFullScale;
             quantiseBlock (renewed, numRenewed, twelveBitScale);

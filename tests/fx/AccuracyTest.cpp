@@ -10,8 +10,7 @@
 //
 // The bounds, per case:
 // - `fine`: every sample within it. Each transcendental call is within 4 ulp of float (the
-//   8-Bit's rational tanh within 7, ahead of its coarse quantiser; VectorMathsTest), each
-//   product and sum within half an ulp; the filters are averages whose coefficients sum to one,
+//   rational tanh within 7; VectorMathsTest), each product and sum within half an ulp; the filters are averages whose coefficients sum to one,
 //   so their errors do not grow, and the feedback loops have a gain below one. For signals up
 //   to about 1.4 that is at most a few times 1e-7 on a sample (the sine of a single-precision
 //   phase is the largest part); the bounds allow two to ten times the worst measured, and still

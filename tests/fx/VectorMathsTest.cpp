@@ -34,7 +34,6 @@ struct Function
 double exactTanh (double x) { return std::tanh (x); }
 
 const Function functions[] = {
-    { "tanh", pm::vec::tanh, exactTanh, -40.0f, 40.0f, 4.0 },
     { "exp", pm::vec::exp, [] (double x) { return std::exp (x); }, -87.0f, 10.0f, 4.0 },
     { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f, 4.0 },
     { "rational tanh", pm::rationalTanh, exactTanh, -40.0f, 40.0f, 7.0 },
@@ -98,15 +97,9 @@ TEST (VectorMaths, LimitsAndNaN)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float in[] = { inf, -inf, nan, 1e30f, -1e30f };
-    float t[5], e[5], r[5];
-    pm::vec::tanh (in, t, 5);
+    float e[5], r[5];
     pm::vec::exp (in, e, 5);
     pm::rationalTanh (in, r, 5);
-    EXPECT_EQ (t[0], 1.0f);
-    EXPECT_EQ (t[1], -1.0f);
-    EXPECT_TRUE (std::isnan (t[2]));
-    EXPECT_EQ (t[3], 1.0f);
-    EXPECT_EQ (t[4], -1.0f);
     EXPECT_EQ (e[1], 0.0f);
     EXPECT_TRUE (std::isnan (e[2]));
     EXPECT_EQ (e[4], 0.0f);
