@@ -1,10 +1,8 @@
 #include "fx/RationalTanh.h"
 
-#include <algorithm>
+#include "fx/VectorMaths.h"
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace pm
 {
@@ -44,18 +42,7 @@ namespace
 void rationalTanh (const float* in, float* out, int n) noexcept
 {
 #if defined (__SSE2__)
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (out + i, tanhOf (_mm_loadu_ps (in + i)));
-    if (i < n)
-    {
-        alignas (16) float lanes[4] {};
-        for (int k = 0; k < n - i; ++k)
-            lanes[k] = in[i + k];
-        _mm_store_ps (lanes, tanhOf (_mm_load_ps (lanes)));
-        for (int k = 0; k < n - i; ++k)
-            out[i + k] = lanes[k];
-    }
+    vec::mapFloats<tanhOf> (in, out, n);
 #else
     for (int i = 0; i < n; ++i)
         out[i] = tanhOf (in[i]);

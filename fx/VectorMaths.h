@@ -5,8 +5,11 @@
 // glibc's vector maths library (libmvec) evaluates four floats (or two doubles) per call, to
 // within 4 ulp and usually closer than the scalar functions. glibc declares these entry points
 // only under -ffast-math, which the effects do not use, so they are declared here.
-#if defined(__x86_64__) && defined(__GLIBC__) && defined(PELMORA_HAVE_LIBMVEC)
+#if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(PELMORA_HAVE_LIBMVEC)
  #define PM_WITH_LIBMVEC 1
 extern "C"
 {
@@ -21,10 +24,10 @@ extern "C"
 namespace pm::vec
 {
 
-/** out[i] = f(in[i]) for a run of values, four (or two) at a time; in and out may be the same
-    array. A short run's last values go through the same vector call, padded, so that a value's
-    result never depends on where a block boundary falls. */
-#if PM_WITH_LIBMVEC
+#if defined(__SSE2__)
+/** out[i] = f(in[i]) for a run of values, four at a time; in and out may be the same array. A
+    short run's last values go through the same vector call, padded, so that a value's result
+    never depends on where a block boundary falls. */
 template <__m128 (*f) (__m128)>
 inline void mapFloats (const float* in, float* out, int n) noexcept
 {
@@ -41,7 +44,9 @@ inline void mapFloats (const float* in, float* out, int n) noexcept
             out[i + k] = lanes[k];
     }
 }
+#endif
 
+#if PM_WITH_LIBMVEC
 inline void exp (const float* in, float* out, int n) noexcept  { mapFloats<_ZGVbN4v_expf> (in, out, n); }
 inline void sin (const float* in, float* out, int n) noexcept  { mapFloats<_ZGVbN4v_sinf> (in, out, n); }
 
