@@ -20,6 +20,9 @@ using pmtest::Host;
 
 constexpr int length = 12000;
 
+/** Long enough for the delays' feedback to come round several times, saturated on the tape. */
+constexpr int feedbackLength = 3 * 44100;
+
 /** FNV-1a over the bit patterns of every sample. */
 juce::uint64 hashOf (const juce::AudioBuffer<float>& b)
 {
@@ -39,25 +42,25 @@ juce::uint64 hashOf (const juce::AudioBuffer<float>& b)
     return h;
 }
 
-juce::AudioBuffer<float> input (int channels)
+juce::AudioBuffer<float> input (int channels, int frames)
 {
     juce::Random r (77);
-    juce::AudioBuffer<float> b (channels, length);
+    juce::AudioBuffer<float> b (channels, frames);
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < frames; ++i)
             b.setSample (c, i, 0.45f * std::sin (0.031f * (float) i * (float) (c + 1)) + 0.25f * (r.nextFloat() - 0.5f)
                                    + (i % 3000 == 0 ? 0.8f : 0.0f));
     return b;
 }
 
 /** Renders the input through the host in blocks whose sizes come from `split` (0: 512 each). */
-juce::uint64 render (Host& host, int channels, int split)
+juce::uint64 render (Host& host, int channels, int split, int frames = length)
 {
-    auto audio = input (channels);
+    auto audio = input (channels, frames);
     juce::Random sizes (split);
-    for (int start = 0; start < length;)
+    for (int start = 0; start < frames;)
     {
-        const int n = std::min (split == 0 ? 512 : 1 + sizes.nextInt (700), length - start);
+        const int n = std::min (split == 0 ? 512 : 1 + sizes.nextInt (700), frames - start);
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
         host.process (view);
         start += n;
@@ -99,6 +102,19 @@ std::map<std::string, juce::uint64> renderEverything()
                         table[key.toStdString()] = render (host, channels, split);
                     }
                 }
+
+    // The short renders end before a delay's first repeat has come round through its loop.
+    for (const auto type : { pm::FxType::delay, pm::FxType::tapeDelay })
+        for (int split : { 0, 5 })
+        {
+            Host host (2, 1);
+            host.clearChain();
+            host.setSlot (0, (int) type, 0.1f, 0.9f, 0.9f);
+            host.setTempo (123.0);
+            host.prepare (44100.0, 512);
+            const auto key = juce::String::formatted ("type %02d feedback rate 44100 ch 2 split %d", (int) type, split);
+            table[key.toStdString()] = render (host, 2, split, feedbackLength);
+        }
 
     for (int seed = 1; seed <= 12; ++seed)
         for (int split : { 0, 9 })
