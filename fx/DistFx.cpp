@@ -1,9 +1,9 @@
 #include "fx/DistFx.h"
 
 #include "engine/SafeNumbers.h"
-#include "fx/SettingRange.h"
+#include "fx/ExpBelowZero.h"
 #include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
+#include "fx/SettingRange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -100,7 +100,7 @@ namespace
                 u[i] = x[i] * drive;
                 e[i] = std::min (-u[i], negativeBend * u[i]);
             }
-            vec::exp (e, e, n);
+            expBelowZero (e, e, n);
             for (int i = 0; i < n; ++i)
             {
                 const float rail = u[i] > 0.0f ? 1.0f : -negativeRail;

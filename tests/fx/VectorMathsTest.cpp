@@ -2,6 +2,7 @@
 // result within 4 ulp of float (7 for the rational tanh), the bound the accuracy of every effect
 // builds on, and the same result for a value wherever it falls in a run.
 
+#include "fx/ExpBelowZero.h"
 #include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"
 
@@ -38,6 +39,9 @@ const Function functions[] = {
     { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f, 4.0 },
     { "rational tanh", pm::rationalTanh, exactTanh, -40.0f, 40.0f, 7.0 },
     { "rational tanh near zero", pm::rationalTanh, exactTanh, -1e-3f, 1e-3f, 7.0 },
+    // Down to where it stops, the lowest exponent whose power is a normal float.
+    { "exp below zero", pm::expBelowZero, [] (double x) { return std::exp (x); }, -87.0f, 0.0f, 4.0 },
+    { "exp below zero near zero", pm::expBelowZero, [] (double x) { return std::exp (x); }, -1e-3f, 0.0f, 4.0 },
 };
 
 TEST (VectorMaths, EveryResultIsWithinItsUlpOfTheExactValue)
@@ -106,6 +110,30 @@ TEST (VectorMaths, LimitsAndNaN)
     for (int i : { 0, 1, 3, 4 })
         EXPECT_LE (ulpsBetween (r[i], std::copysign (1.0, (double) in[i])), 7.0) << in[i];
     EXPECT_TRUE (std::isnan (r[2]));
+
+    // Below its range the exp below zero stays at its lowest normal value, where 1 − exp is 1 as
+    // for the true value.
+    const float below[] = { -87.5f, -1e30f, -inf, nan };
+    float b[4];
+    pm::expBelowZero (below, b, 4);
+    for (int i : { 0, 1, 2 })
+    {
+        EXPECT_GE (b[i], std::numeric_limits<float>::min()) << below[i];
+        EXPECT_EQ (1.0f - b[i], 1.0f) << below[i];
+    }
+    EXPECT_TRUE (std::isnan (b[3]));
+}
+
+TEST (VectorMaths, TheOneValueExpBelowZeroGivesTheBitsOfTheFourLaneOne)
+{
+    // What a machine without SSE2 runs must sound the same.
+    constexpr int count = 20001;
+    std::vector<float> x ((size_t) count), y ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        x[(size_t) i] = -90.0f * (float) i / (float) (count - 1);
+    pm::expBelowZero (x.data(), y.data(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ (pm::expBelowZero (x[(size_t) i]), y[(size_t) i]) << x[(size_t) i];
 }
 
 } // namespace
