@@ -23,6 +23,9 @@ namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
+    /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
+    typedef float Lanes __attribute__ ((vector_size (16)));
+
     /** Samples worked out at a time. */
     constexpr int chunk = 256;
     constexpr float crackleHeight = 0.15f;
@@ -330,35 +333,31 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         readWow (wowBuf, in, count, delay, n, read);
 
         float filtered[2][chunk];
-        // Locals: the compiler cannot know that the line's samples are not these members, and
-        // would keep them in memory.
-        float yOut[2] = { hpOut[0], hpOut[1] }, yIn[2] = { hpIn[0], hpIn[1] };
-        float s1[2] = { lp1[0], lp1[1] }, s2[2] = { lp2[0], lp2[1] };
-        // The channel count as a constant, so that each channel's states stay in registers.
-        const auto filterRun = [&] (auto channelCount) {
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < channelCount; ++k)
-                {
-                    const float v = read[k][i];
-                    const float y = hp * yOut[k] + hp * (v - yIn[k]);
-                    yIn[k] = v;
-                    yOut[k] = y;
-                    s1[k] = lpKeep * s1[k] + lpGain * y;
-                    s2[k] = lpKeep * s2[k] + lpGain * s1[k];
-                    filtered[k][i] = s2[k];
-                }
-        };
-        if (count == 2)
-            filterRun (std::integral_constant<int, 2> {});
-        else if (count == 1)
-            filterRun (std::integral_constant<int, 1> {});
-
-        for (int k = 0; k < count; ++k)
+        if (count > 0)
         {
-            hpOut[k] = yOut[k];
-            hpIn[k] = yIn[k];
-            lp1[k] = s1[k];
-            lp2[k] = s2[k];
+            // Both channels side by side in one vector, each lane the same operations as one
+            // channel alone; locals, as the compiler cannot know that the line's samples are not
+            // these members. An absent second channel filters silence.
+            const float* second = count > 1 ? read[1] : nullptr;
+            Lanes yOut = { hpOut[0], hpOut[1] }, yIn = { hpIn[0], hpIn[1] }, s1 = { lp1[0], lp1[1] }, s2 = { lp2[0], lp2[1] };
+            for (int i = 0; i < n; ++i)
+            {
+                const Lanes v = { read[0][i], second != nullptr ? second[i] : 0.0f };
+                const Lanes y = hp * yOut + hp * (v - yIn);
+                yIn = v;
+                yOut = y;
+                s1 = lpKeep * s1 + lpGain * y;
+                s2 = lpKeep * s2 + lpGain * s1;
+                filtered[0][i] = s2[0];
+                filtered[1][i] = s2[1];
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                hpOut[k] = yOut[k];
+                hpIn[k] = yIn[k];
+                lp1[k] = s1[k];
+                lp2[k] = s2[k];
+            }
         }
 
         // The quantiser renews its value on every other sample index.
