@@ -281,12 +281,12 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     // one operation fewer on each chain.
     const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
 
-    // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the random
-    // draws dealt out by their place in a sample index, the line's writes and reads, the three
-    // filters (both channels side by side, each filter's step alone on its chain; it is this
-    // chain, a multiply and an add per sample, that bounds the loop), the saturation of the
-    // values the quantiser renews in one vector pass, the crackle, then the output. Every sample
-    // gets the values it would get sample by sample.
+    // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the line's
+    // writes and reads, the three filters (both channels side by side, each filter's step alone
+    // on its chain; it is this chain, a multiply and an add per sample, that bounds the loop)
+    // with the random draws dealt out by their place in a sample index alongside, the
+    // saturation of the values the quantiser renews in one vector pass, the crackle, then the
+    // output. Every sample gets the values it would get sample by sample.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
@@ -304,15 +304,61 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             delay[i] = d >= 1.0f ? std::min (d, longest) : 1.0f;
         }
 
-        // Per sample index the trigger, the impulse and each channel's hiss, in that order. An
-        // impulse matters only where its trigger fires, which is rare: the firing indices are
-        // listed and only their impulses worked out.
+        const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
+        float read[2][chunk];
+        readWow (wowBuf, in, count, delay, n, read);
+
+        // Per sample index the trigger, the impulse and each channel's hiss, in that order,
+        // dealt a group at a time within the filters' loop, whose chains leave room for them.
         constexpr int sharedDraws = 2;
         const int perSample = sharedDraws + count;
         const auto runSeed = rng.getSeed();
         float trigger[chunk], hissDraw[2][chunk];
         float* const dealt[] = { trigger, nullptr, hissDraw[0], hissDraw[1] };
-        dealFloats (rng, perSample, n, dealt);
+        FloatDealer dealer (rng, perSample, dealt);
+
+        float filtered[2][chunk];
+        {
+            // Both channels side by side in one vector, each lane the same operations as one
+            // channel alone; locals, as the compiler cannot know that the line's samples are not
+            // these members. An absent second channel filters silence.
+            const float* first = read[0];
+            const float* second = count > 1 ? read[1] : nullptr;
+            Lanes yOut = { hpOut[0], hpOut[1] }, yIn = { hpIn[0], hpIn[1] }, s1 = { lp1[0], lp1[1] }, s2 = { lp2[0], lp2[1] };
+            const auto step = [&] (int i) {
+                const Lanes v = { first[i], second != nullptr ? second[i] : 0.0f };
+                const Lanes y = hp * yOut + hp * (v - yIn);
+                yIn = v;
+                yOut = y;
+                s1 = lpKeep * s1 + lpGain * y;
+                s2 = lpKeep * s2 + lpGain * s1;
+                filtered[0][i] = s2[0];
+                filtered[1][i] = s2[1];
+            };
+            // Without channels only the draws are dealt.
+            const bool filtering = count > 0;
+            constexpr int group = randomRun::framesAtOnce;
+            int i = 0;
+            for (; i + group <= n; i += group)
+            {
+                dealer.group (i);
+                for (int j = i; filtering && j < i + group; ++j)
+                    step (j);
+            }
+            dealer.finish (i, n);
+            for (; filtering && i < n; ++i)
+                step (i);
+            for (int k = 0; k < count; ++k)
+            {
+                hpOut[k] = yOut[k];
+                hpIn[k] = yIn[k];
+                lp1[k] = s1[k];
+                lp2[k] = s2[k];
+            }
+        }
+
+        // An impulse matters only where its trigger fires, which is rare: the firing indices are
+        // listed and only their impulses worked out.
         int fired[chunk];
         int numFired = 0;
         int anyFires = 0;   // most runs have no impulse at all: a test that vectorises first
@@ -327,38 +373,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         float impulse[chunk];
         for (int f = 0; f < numFired; ++f)
             impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
-
-        const float* in[2] = { count > 0 ? channels[0] + start : nullptr, count > 1 ? channels[1] + start : nullptr };
-        float read[2][chunk];
-        readWow (wowBuf, in, count, delay, n, read);
-
-        float filtered[2][chunk];
-        if (count > 0)
-        {
-            // Both channels side by side in one vector, each lane the same operations as one
-            // channel alone; locals, as the compiler cannot know that the line's samples are not
-            // these members. An absent second channel filters silence.
-            const float* second = count > 1 ? read[1] : nullptr;
-            Lanes yOut = { hpOut[0], hpOut[1] }, yIn = { hpIn[0], hpIn[1] }, s1 = { lp1[0], lp1[1] }, s2 = { lp2[0], lp2[1] };
-            for (int i = 0; i < n; ++i)
-            {
-                const Lanes v = { read[0][i], second != nullptr ? second[i] : 0.0f };
-                const Lanes y = hp * yOut + hp * (v - yIn);
-                yIn = v;
-                yOut = y;
-                s1 = lpKeep * s1 + lpGain * y;
-                s2 = lpKeep * s2 + lpGain * s1;
-                filtered[0][i] = s2[0];
-                filtered[1][i] = s2[1];
-            }
-            for (int k = 0; k < count; ++k)
-            {
-                hpOut[k] = yOut[k];
-                hpIn[k] = yIn[k];
-                lp1[k] = s1[k];
-                lp2[k] = s2[k];
-            }
-        }
 
         // The quantiser renews its value on every other sample index.
         const int first = holdToggle == 0 ? 0 : 1;

@@ -21,7 +21,7 @@ namespace randomRun
     /** n steps of the generator at once: seed · mul + add, modulo 2^48. */
     struct Step { std::uint64_t mul, add; };
 
-    /** The most values per frame that dealFloats() deals out, and the frames it works out side by
+    /** The most values per frame that a FloatDealer deals out, and the frames it works out side by
         side from each group's start: only one step per group stays on the chain from group to
         group. */
     constexpr int mostPerFrame = 4, framesAtOnce = 4;
@@ -93,41 +93,64 @@ namespace randomRun
    #endif
 }
 
-/** The next numFrames · perFrame values of rng.nextFloat(), bit for bit, dealt out by their place
-    in a frame: out[j][i] is value j of frame i, for each j < perFrame whose out[j] is not null;
-    the values of the others are not worked out, but their steps are taken. rng is left where
-    all those calls would leave it. perFrame is 1 to mostPerFrame.
+/** The next values of rng.nextFloat(), bit for bit, dealt out by their place in a frame, a group
+    of framesAtOnce frames at a time, for loops that have other work to do between the groups:
+    out[j][i] is value j of frame i, for each j < perFrame whose out[j] is not null; the values of
+    the others are not worked out, but their steps are taken. perFrame is 1 to mostPerFrame.
 
     juce::Random is a linear congruential generator whose every step waits on the one before;
-    k steps ahead is another such generator, so four frames' values are worked out side by side
-    from their group's start, one vector per value that is dealt. */
-inline void dealFloats (juce::Random& rng, int perFrame, int numFrames, float* const* out) noexcept
+    k steps ahead is another such generator, so a group's values are worked out side by side
+    from its start, one vector per value that is dealt. */
+class FloatDealer
 {
-    using namespace randomRun;
-    auto seed = (std::uint64_t) rng.getSeed() & mask;
-    int i = 0;
-   #if defined (__SSE2__)
-    std::array<FourAhead, mostPerFrame> lanes { FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0), FourAhead (0, 0) };
-    for (int j = 0; j < perFrame; ++j)
-        lanes[(size_t) j] = FourAhead (j, perFrame);
-    const auto& stepFrames = ahead[(size_t) (perFrame * framesAtOnce - 1)];
-    for (; i + framesAtOnce <= numFrames; i += framesAtOnce)
+public:
+    FloatDealer (juce::Random& generator, int valuesPerFrame, float* const* outputs) noexcept
+        : rng (generator), perFrame (valuesPerFrame), out (outputs), seed ((std::uint64_t) generator.getSeed() & randomRun::mask)
     {
+       #if defined (__SSE2__)
+        for (int j = 0; j < perFrame; ++j)
+            lanes[(size_t) j] = randomRun::FourAhead (j, perFrame);
+       #endif
+    }
+
+    /** The values of frames i to i + framesAtOnce − 1: groups in order, from frame 0. */
+    void group (int i) noexcept
+    {
+       #if defined (__SSE2__)
         for (int j = 0; j < perFrame; ++j)
             if (out[j] != nullptr)
                 _mm_storeu_ps (out[j] + i, lanes[(size_t) j].values (seed));
-        seed = (seed * stepFrames.mul + stepFrames.add) & mask;
+        seed = (seed * stepFrames.mul + stepFrames.add) & randomRun::mask;
+       #else
+        finish (i, i + randomRun::framesAtOnce);
+       #endif
     }
+
+    /** The values of frames i to numFrames − 1, after the groups before i, and rng left where
+        all those calls would leave it. */
+    void finish (int i, int numFrames) noexcept
+    {
+        for (; i < numFrames; ++i)
+            for (int j = 0; j < perFrame; ++j)
+            {
+                seed = (seed * randomRun::a + randomRun::c) & randomRun::mask;
+                if (out[j] != nullptr)
+                    out[j][i] = randomRun::toFloat (seed);
+            }
+        rng.setSeed ((juce::int64) seed);
+    }
+
+private:
+    juce::Random& rng;
+    const int perFrame;
+    float* const* out;
+    std::uint64_t seed;
+    const randomRun::Step stepFrames = randomRun::ahead[(size_t) (perFrame * randomRun::framesAtOnce - 1)];
+   #if defined (__SSE2__)
+    std::array<randomRun::FourAhead, randomRun::mostPerFrame> lanes { randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0),
+                                                                      randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0) };
    #endif
-    for (; i < numFrames; ++i)
-        for (int j = 0; j < perFrame; ++j)
-        {
-            seed = (seed * a + c) & mask;
-            if (out[j] != nullptr)
-                out[j][i] = toFloat (seed);
-        }
-    rng.setSeed ((juce::int64) seed);
-}
+};
 
 /** The value that the `steps`-th call of nextFloat() returns on a juce::Random whose seed is
     `seed` (as getSeed() gives it), for steps of 1 and more, without taking the steps one by one. */

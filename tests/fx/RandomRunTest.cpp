@@ -18,7 +18,11 @@ void expectJuceRandomsValues (juce::int64 seed, int perFrame, int frames, unsign
     float* out[pm::randomRun::mostPerFrame] {};
     for (int j = 0; j < perFrame; ++j)
         out[j] = (skipped >> j) & 1 ? nullptr : values[(size_t) j].data();
-    pm::dealFloats (fast, perFrame, frames, out);
+    pm::FloatDealer dealer (fast, perFrame, out);
+    int dealt = 0;
+    for (; dealt + pm::randomRun::framesAtOnce <= frames; dealt += pm::randomRun::framesAtOnce)
+        dealer.group (dealt);
+    dealer.finish (dealt, frames);
     for (int i = 0; i < frames; ++i)
         for (int j = 0; j < perFrame; ++j)
         {
