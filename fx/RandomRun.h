@@ -49,13 +49,13 @@ namespace randomRun
     /** Four values of a group from `base`. SSE2 has neither a 64-bit multiply nor
         an unsigned conversion. The 48-bit product is the product of the multiplier's and the
         seed's lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits
-        reach the value and which 16-bit multiplies give; the value's 32 bits are converted as
-        their two 16-bit halves, whose scaled sum rounds once, as the conversion of the whole
-        does. */
+        reach the value and which one multiply-add of 16-bit pairs gives (the lower 16 bits of a
+        product are the same signed or unsigned); the value's 32 bits are converted as their two
+        16-bit halves, whose scaled sum rounds once, as the conversion of the whole does. */
     struct FourAhead
     {
         __m128i mulLow[2], add[2];      // 64-bit lanes: the multiplier's lower 32 bits, the increment
-        __m128i mulBottom, mulTop;      // 32-bit lanes: the multiplier's lowest and upper 16 bits
+        __m128i mulCross;               // 32-bit lanes: the multiplier's lowest 16 bits, then its bits 32 to 47
 
         /** Lane l is the (k + 1 + spacing · l)-th step. */
         FourAhead (int k, int spacing) noexcept
@@ -69,16 +69,17 @@ namespace randomRun
                 add[h] = _mm_set_epi64x ((long long) ahead[(size_t) (k + spacing * (2 * h + 1))].add,
                                          (long long) ahead[(size_t) (k + spacing * 2 * h)].add);
             }
-            mulBottom = _mm_set_epi32 ((int) (mul[3] & 0xffffu), (int) (mul[2] & 0xffffu), (int) (mul[1] & 0xffffu), (int) (mul[0] & 0xffffu));
-            mulTop = _mm_set_epi32 ((int) (mul[3] >> 32), (int) (mul[2] >> 32), (int) (mul[1] >> 32), (int) (mul[0] >> 32));
+            const auto cross = [] (std::uint64_t m) { return (int) ((m & 0xffffu) | ((m >> 32) << 16)); };
+            mulCross = _mm_set_epi32 (cross (mul[3]), cross (mul[2]), cross (mul[1]), cross (mul[0]));
         }
 
         /** The values from `base`, a seed of 48 bits. */
         __m128 values (std::uint64_t base) const noexcept
         {
             const __m128i baseLow = _mm_set1_epi64x ((long long) (base & 0xffffffffu));
-            const __m128i baseBottom = _mm_set1_epi32 ((int) (base & 0xffffu)), baseTop = _mm_set1_epi32 ((int) (base >> 32));
-            const __m128i cross = _mm_add_epi32 (_mm_mullo_epi16 (baseBottom, mulTop), _mm_mullo_epi16 (baseTop, mulBottom));
+            // Pairs the multiplier's lowest 16 bits with the seed's bits 32 to 47, and the other way round.
+            const __m128i baseCross = _mm_set1_epi32 ((int) ((base >> 32) | ((base & 0xffffu) << 16)));
+            const __m128i cross = _mm_madd_epi16 (baseCross, mulCross);
             const __m128 p0 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[0]), add[0]));
             const __m128 p1 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[1]), add[1]));
             const __m128i upper = _mm_and_si128 (_mm_add_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1))), cross),
