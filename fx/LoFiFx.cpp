@@ -321,10 +321,11 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
         {
             // Both channels side by side in one vector, each lane the same operations as one
             // channel alone; locals, as the compiler cannot know that the line's samples are not
-            // these members. An absent second channel filters silence.
+            // these members. An absent second channel filters silence from silence.
             const float* first = read[0];
             const float* second = count > 1 ? read[1] : nullptr;
-            Lanes yOut = { hpOut[0], hpOut[1] }, yIn = { hpIn[0], hpIn[1] }, s1 = { lp1[0], lp1[1] }, s2 = { lp2[0], lp2[1] };
+            const auto states = [count] (const float (&state)[2]) { return Lanes { state[0], count > 1 ? state[1] : 0.0f }; };
+            Lanes yOut = states (hpOut), yIn = states (hpIn), s1 = states (lp1), s2 = states (lp2);
             const auto step = [&] (int i) {
                 const Lanes v = { first[i], second != nullptr ? second[i] : 0.0f };
                 const Lanes y = hp * yOut + hp * (v - yIn);
