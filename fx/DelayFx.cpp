@@ -266,6 +266,34 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     // tanh so that a sample's value does not depend on which of the two paths below it takes.
     const auto saturate = [] (float* v, int n) noexcept { rationalTanh (v, v, n); };
 
+    // What the run writes to the line, tanh (drive · filtered) · gain + input, and what it puts
+    // out, the line's echo.
+    const auto feed = [gain] (const float* filtered, const float* echo, float* io, float* written, int n) noexcept {
+        const auto four = [gain] (const float* __restrict f, const float* __restrict e, float* __restrict x, float* __restrict to) {
+            float v[4];
+            for (int j = 0; j < 4; ++j)
+                v[j] = f[j] * tapeDrive;
+            rationalTanhOfFour (v, v);
+            for (int j = 0; j < 4; ++j)
+                to[j] = v[j] * gain + x[j];
+            for (int j = 0; j < 4; ++j)
+                x[j] = e[j];
+        };
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            four (filtered + i, echo + i, io + i, written + i);
+        if (i < n)
+        {
+            float f[4] {}, e[4] {}, x[4] {}, to[4];
+            std::copy (filtered + i, filtered + n, f);
+            std::copy (echo + i, echo + n, e);
+            std::copy (io + i, io + n, x);
+            four (f, e, x, to);
+            std::copy (to, to + (n - i), written + i);
+            std::copy (x, x + (n - i), io + i);
+        }
+    };
+
     // One sample, read before write.
     const auto step = [&] (float* const* x, int i, float delay) noexcept {
         const auto tap = DelayLine::tapAt (w[0], length, delay);
@@ -337,7 +365,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 // earlier one of the run writes: all reads first, the loop's filter and saturation
                 // over the whole run (the saturation four samples per call), then all writes. The
                 // same values as sample by sample.
-                float out[2][chunk], fed[2][chunk];
+                float out[2][chunk], fed[2][chunk], wrapping[chunk];
                 int index[chunk];
                 float frac[chunk];
                 for (int k = 0; k < count; k += inStep ? count : 1)
@@ -351,30 +379,21 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 const float* looped[2] = { out[crossed ? 1 : 0], out[crossed ? 0 : count - 1] };
                 float* filtered[2] = { fed[0], fed[1] };
                 tapeFilter.process (looped, filtered, count, n);
-                for (int k = 0; k < count; ++k)
-                    for (int i = 0; i < n; ++i)
-                        fed[k][i] *= tapeDrive;
 
                 for (int k = 0; k < count; ++k)
                 {
-                    saturate (fed[k], n);
-
-                    // In stretches up to the line's end, which the compiler vectorises.
-                    for (int i = 0; i < n;)
+                    // Drive, saturation, feedback gain and the input in one pass, four samples at
+                    // a time, straight into the line where the run does not wrap on it.
+                    const bool wraps = w[k] + n > length;
+                    float* const written = wraps ? wrapping : line[k] + w[k];
+                    feed (fed[k], out[k], x[k], written, n);
+                    if (wraps)
                     {
-                        const int m = std::min (n - i, length - w[k]);
-                        float* __restrict to = line[k] + w[k];
-                        float* __restrict io = x[k] + i;
-                        const float* fedBack = fed[k] + i;
-                        const float* echo = out[k] + i;
-                        for (int j = 0; j < m; ++j)
-                        {
-                            to[j] = fedBack[j] * gain + io[j];
-                            io[j] = echo[j];
-                        }
-                        w[k] = w[k] + m < length ? w[k] + m : 0;
-                        i += m;
+                        const int m = length - w[k];
+                        std::copy (written, written + m, line[k] + w[k]);
+                        std::copy (written + m, written + n, line[k]);
                     }
+                    w[k] = wraps ? w[k] + n - length : (w[k] + n < length ? w[k] + n : 0);
                 }
                 continue;
             }
