@@ -41,6 +41,15 @@ namespace
     constexpr float maxFeedback = 0.99f;
 
     float limitFeedback (float gain) noexcept { return juce::jlimit (-maxFeedback, maxFeedback, gain); }
+
+    /** A delay the lines can read. Written so that a NaN time (no time at all) reads as the
+        shortest one, and as the two comparisons SSE's max and min make (in that order of operands),
+        which the compiler turns into just those two. */
+    float limitDelay (float d, float longest) noexcept
+    {
+        const float atLeastOne = d > 1.0f ? d : 1.0f;
+        return atLeastOne < longest ? atLeastOne : longest;
+    }
 }
 
 DelayFx::DelayFx (bool tapeMode) : mode (tapeMode) {}
@@ -100,9 +109,10 @@ void DelayFx::process (float* const* channels, int numChannels, int numSamples)
         // Nothing to echo, but the wow keeps its pace.
         if (mode)
         {
-            double unheard[chunk];
+            float unheard[chunk];
+            const WowScale scale { twoPi * wowHz / sampleRate, 0.0, 0.0f, 1.0f };
             for (int start = 0; start < numSamples; start += chunk)
-                wowSines (unheard, std::min (chunk, numSamples - start), twoPi * wowHz / sampleRate);
+                wowDelays (unheard, std::min (chunk, numSamples - start), scale);
         }
         return;
     }
@@ -165,34 +175,39 @@ void DelayFx::startWowStretch (double increment) noexcept
     }
 }
 
-void DelayFx::wowSines (double* sine, int n, double increment) noexcept
+void DelayFx::wowDelays (float* delay, int n, const WowScale& scale) noexcept
 {
+    const auto delayOf = [&scale] (double sine) { return limitDelay (scale.base + (float) (sine * scale.depth), scale.longest); };
+
     for (int i = 0; i < n;)
     {
         if (wowPosition == 0)
-            startWowStretch (increment);
+            startWowStretch (scale.increment);
 
         const int m = std::min (n - i, chunk - wowPosition);
-        double* out = sine + i;
+        float* out = delay + i;
         if (wowBySeries)
         {
             const double* offsetSine = offsetSines + wowPosition;
             const double* offsetCosineLessOne = offsetCosinesLessOne + wowPosition;
             for (int j = 0; j < m; ++j)
-                out[j] = wowFirstSine + (wowFirstSine * offsetCosineLessOne[j] + wowFirstCosine * offsetSine[j]);
+                out[j] = delayOf (wowFirstSine + (wowFirstSine * offsetCosineLessOne[j] + wowFirstCosine * offsetSine[j]));
         }
         else
         {
+            double sine[chunk];
             if (wowSteady)
                 for (int j = 0; j < m; ++j)
-                    out[j] = wowFirst + (double) (wowPosition + j) * wowStride;
+                    sine[j] = wowFirst + (double) (wowPosition + j) * wowStride;
             else
                 for (int j = 0; j < m; ++j)
                 {
-                    out[j] = wowPhase;
-                    advanceWow (increment);
+                    sine[j] = wowPhase;
+                    advanceWow (scale.increment);
                 }
-            vec::sin (out, out, m);
+            vec::sin (sine, sine, m);
+            for (int j = 0; j < m; ++j)
+                out[j] = delayOf (sine[j]);
         }
 
         wowPosition += m;
@@ -250,10 +265,8 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
     const float longest = (float) length - 2.0f;
     const float gain = feedback;
 
-    // Written so that a NaN time (no time at all) reads as the shortest one. Without wow the
-    // time holds for the whole block.
-    const auto limit = [longest] (float d) { return d >= 1.0f ? std::min (d, longest) : 1.0f; };
-    const float fixedDelay = limit (base);
+    // Without wow the time holds for the whole block.
+    const float fixedDelay = limitDelay (base, longest);
 
     // The lines have one length and are normally written in step, so that they share their
     // taps; only a change of channel count between blocks can set them apart.
@@ -350,10 +363,7 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             float* x[2] = { channels[0] + start, channels[count - 1] + start };
 
             float delay[chunk];
-            double wow[chunk];
-            wowSines (wow, n, wowIncrement);
-            for (int i = 0; i < n; ++i)
-                delay[i] = limit (base + (float) (wow[i] * wowDepth));
+            wowDelays (delay, n, { wowIncrement, wowDepth, base, longest });
             // Every delay of the run is at least the base less the wow's depth (and a margin for
             // the sine's rounding); only where that is short is the shortest sought.
             const bool farBack = (double) base - wowDepth - 1.0 > (double) (n + 1)

@@ -37,9 +37,17 @@ private:
     template <int count, bool crossed>
     static void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept;
     void advanceWow (double increment) noexcept;
-    /** The sine of the wow's phase at each of the next n samples, leaving wowPhase after them
-        (advanceWow() n times). */
-    void wowSines (double* sine, int n, double increment) noexcept;
+    /** How the wow moves the delay: its phase's step per sample, its depth in samples, and the
+        delay it moves about and the longest the lines can read, both in samples. */
+    struct WowScale
+    {
+        double increment, depth;
+        float base, longest;
+    };
+    /** The delay at each of the next n samples, the base plus the sine of the wow's phase times
+        its depth, kept where the lines can read it, leaving wowPhase after them (advanceWow()
+        n times). */
+    void wowDelays (float* delay, int n, const WowScale& scale) noexcept;
     /** How the stretch of the wow that begins at wowPhase finds its phases and sines. */
     void startWowStretch (double increment) noexcept;
 
