@@ -368,6 +368,10 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
             // the sine's rounding); only where that is short is the shortest sought.
             const bool farBack = (double) base - wowDepth - 1.0 > (double) (n + 1)
                               || *std::min_element (delay, delay + n) > (float) (n + 1);
+            // And none is longer than the base plus the depth (with room for the sine's and the
+            // sum's rounding), nor shorter than one sample: from a write index this far into the
+            // line no read of the run wraps.
+            const double farthest = std::max (((double) base + wowDepth) * (1.0 + 0x1p-20) + 1.0, 1.0);
 
             if (farBack)
             {
@@ -380,7 +384,10 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
                 float frac[chunk];
                 for (int k = 0; k < count; k += inStep ? count : 1)
                 {
-                    DelayLine::tapsAt (w[k], length, delay, n, index, frac);
+                    if (w[k] + n <= length && (double) w[k] >= farthest)
+                        DelayLine::tapsUnwrapped (w[k], delay, n, index, frac);
+                    else
+                        DelayLine::tapsAt (w[k], length, delay, n, index, frac);
                     const float* from[2] = { line[k], line[count - 1] };
                     float* to[2] = { out[k], out[count - 1] };
                     DelayLine::readsAt (from, inStep ? count : 1, length, index, frac, n, to);

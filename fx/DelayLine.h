@@ -59,6 +59,20 @@ struct DelayLine
         tapsOfRun<true> (firstWriteIndex, length, delay, n, index, next, frac);
     }
 
+    /** tapsAt() for a run in which neither the writes nor the reads wrap: firstWriteIndex + n is
+        at most the line's length and every delay[i] at most firstWriteIndex. Then every position
+        is simply the write index less the delay, found with fewer operations. */
+    static void tapsUnwrapped (int firstWriteIndex, const float* delay, int n, int* index, float* frac) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float r = behind (firstWriteIndex + i, delay[i]);
+            const int whole = (int) r;
+            frac[i] = r - (float) whole;
+            index[i] = whole;
+        }
+    }
+
     /** The sample after `index` (in 0..length − 1) on a line of `length`: a mask rather than a
         choice, which the compiler vectorises more readily. */
     static int nextOf (int index, int length) noexcept { return (index + 1) & -(int) (index + 1 < length); }

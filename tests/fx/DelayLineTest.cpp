@@ -109,6 +109,8 @@ TEST (DelayLine, TapsAndReadsOfARunAreThoseOfEachSample)
         { 3990, 4001.0f, 0.7f, 300 },    // next wraps at the line's end
         { 0, 2000.0f, 0.0f, 256 },       // a held delay: one stretch
         { 5, 1.0f, 0.4f, 50 },
+        { 2500, 1500.25f, 30.0f, 400 },  // neither writes nor reads wrap
+        { 1531, 1531.0f, 0.0f, 2472 },   // nor here: the first read at the line's start, the last write at its end
     };
 
     for (const auto& r : runs)
@@ -121,6 +123,15 @@ TEST (DelayLine, TapsAndReadsOfARunAreThoseOfEachSample)
         std::vector<int> index ((size_t) r.n), next ((size_t) r.n);
         std::vector<float> frac ((size_t) r.n);
         pm::DelayLine::tapsAt (r.firstWrite, length, delay.data(), r.n, index.data(), next.data(), frac.data());
+
+        if (r.firstWrite + r.n <= length && *std::max_element (delay.begin(), delay.end()) <= (float) r.firstWrite)
+        {
+            std::vector<int> unwrappedIndex ((size_t) r.n);
+            std::vector<float> unwrappedFrac ((size_t) r.n);
+            pm::DelayLine::tapsUnwrapped (r.firstWrite, delay.data(), r.n, unwrappedIndex.data(), unwrappedFrac.data());
+            EXPECT_EQ (unwrappedIndex, index) << what;
+            EXPECT_EQ (std::memcmp (unwrappedFrac.data(), frac.data(), frac.size() * sizeof (float)), 0) << what;
+        }
 
         std::vector<float> out[2] = { std::vector<float> ((size_t) r.n), std::vector<float> ((size_t) r.n) };
         const float* from[2] = { line[0].data(), line[1].data() };
