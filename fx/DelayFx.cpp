@@ -43,13 +43,17 @@ namespace
     float limitFeedback (float gain) noexcept { return juce::jlimit (-maxFeedback, maxFeedback, gain); }
 
     /** A delay the lines can read. Written so that a NaN time (no time at all) reads as the
-        shortest one, and as the two comparisons SSE's max and min make (in that order of operands),
-        which the compiler turns into just those two. */
+        shortest one, and as the comparisons SSE's max and min make (in that order of operands),
+        so that the compiler may use them (it does for the min). */
     float limitDelay (float d, float longest) noexcept
     {
         const float atLeastOne = d > 1.0f ? d : 1.0f;
         return atLeastOne < longest ? atLeastOne : longest;
     }
+
+    /** How far from the base the wow takes a delay at most: its depth, with room for the rounding
+        of the sine, of its product with the depth and of the sum with the base. */
+    double wowReach (double base, double depth) noexcept { return depth + (base + depth) * 0x1p-20 + 1.0; }
 }
 
 DelayFx::DelayFx (bool tapeMode) : mode (tapeMode) {}
@@ -364,14 +368,14 @@ void DelayFx::run (float* const* channels, int numSamples) noexcept
 
             float delay[chunk];
             wowDelays (delay, n, { wowIncrement, wowDepth, base, longest });
-            // Every delay of the run is at least the base less the wow's depth (and a margin for
-            // the sine's rounding); only where that is short is the shortest sought.
-            const bool farBack = (double) base - wowDepth - 1.0 > (double) (n + 1)
+            // Every delay of the run is at least the base less the wow's reach, or the longest the
+            // lines can read where that is shorter (a far too long time at a far too low rate);
+            // only where that is short is the shortest sought.
+            const bool farBack = std::min ((double) base - wowReach (base, wowDepth), (double) longest) > (double) (n + 1)
                               || *std::min_element (delay, delay + n) > (float) (n + 1);
-            // And none is longer than the base plus the depth (with room for the sine's and the
-            // sum's rounding), nor shorter than one sample: from a write index this far into the
-            // line no read of the run wraps.
-            const double farthest = std::max (((double) base + wowDepth) * (1.0 + 0x1p-20) + 1.0, 1.0);
+            // And none is longer than the base plus the wow's reach, nor shorter than one sample:
+            // from a write index this far into the line no read of the run wraps.
+            const double farthest = std::max ((double) base + wowReach (base, wowDepth), 1.0);
 
             if (farBack)
             {

@@ -260,6 +260,31 @@ TEST (TapeDelay, TheWowKeepsItsPaceWhereverBlocksBeginAndWithoutChannels)
     }
 }
 
+TEST (TapeDelay, ATimeBeyondShortLinesReadsAsEachSampleAlone)
+{
+    // At a far too low rate the lines are shorter than a block, and a time beyond them (only a
+    // setting far outside 0..1 gives one) is held at the longest the lines read: then a block's
+    // later samples read what its earlier ones write, whatever the time asked for.
+    struct Case { double rate; float p0; };
+    for (const auto& c : { Case { 100.0, 10.0f }, Case { 100.0, 1e30f }, Case { 10.0, 1e30f } })
+    {
+        const auto input = noise (2, 3000, 5);
+        const auto render = [&] (int block) {
+            pm::DelayFx fx (tape);
+            setUp (fx, c.rate, c.p0, 0.9f, 0.5f, 512);
+            auto b = input;
+            run (fx, b, 2, block);
+            return b;
+        };
+
+        const auto bySample = render (1);
+        const auto b = render (512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (b.getSample (ch, i), bySample.getSample (ch, i)) << c.rate << " Hz, p0 " << c.p0 << ", channel " << ch << ", sample " << i;
+    }
+}
+
 TEST (TapeDelay, TheWowKeepsItsPaceWithoutChannels)
 {
     // The stretch without channels begins within one of the wow's (which go 256 samples at a
