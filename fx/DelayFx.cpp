@@ -181,7 +181,13 @@ void DelayFx::startWowStretch (double increment) noexcept
 
 void DelayFx::wowDelays (float* delay, int n, const WowScale& scale) noexcept
 {
-    const auto delayOf = [&scale] (double sine) { return limitDelay (scale.base + (float) (sine * scale.depth), scale.longest); };
+    // Where no delay the wow reaches can leave the lines' range, limiting it would change nothing.
+    const double reach = wowReach (scale.base, scale.depth);
+    const bool inRange = (double) scale.base - reach >= 1.0 && (double) scale.base + reach <= (double) scale.longest;
+    const auto delayOf = [&scale, inRange] (double sine) {
+        const float d = scale.base + (float) (sine * scale.depth);
+        return inRange ? d : limitDelay (d, scale.longest);
+    };
 
     for (int i = 0; i < n;)
     {
