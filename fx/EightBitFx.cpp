@@ -102,9 +102,14 @@ namespace
         const float* const values = holds.values;
         const int renewals = holds.renewals;
 
+        // The holds whose stores stay within the run: all but the last few.
+        int whole = renewals;
+        while (whole > 0 && at[whole - 1] + stores * lanes > len)
+            --whole;
+
         const Lanes fade1 = load (fades + 1), fade5 = load (fades + 1 + lanes);
         int m = 0;
-        for (; m < renewals && at[m] + stores * lanes <= len; ++m)
+        for (; m < whole; ++m)
         {
             const float* const pair = values + m * channels;
             const Lanes next = { pair[0], channels > 1 ? pair[channels - 1] : 0.0f, 0.0f, 0.0f };
