@@ -40,35 +40,137 @@ namespace
     typedef float Lanes __attribute__ ((vector_size (16)));
     constexpr int lanes = 4;
 
-    /** Room after a run for the last hold's stores (writeHolds) to spill into: at 44.1 and 48 kHz
-        every hold is at most eight samples long. */
-    constexpr int slack = 2 * lanes;
+    Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
+    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-    /** Writes each channel k's values[k · stride + j] from sample starts[j] on, for each of
-        `holds` holds given in order, by `stores` four-sample stores apiece: a fixed count, so that
-        no branch waits on a hold's length, and both channels in one loop. What spills past a
-        hold's end is written over by the next hold, or lands in the slack after the run, so
-        every hold must be at most stores · 4 samples long. */
-    template <int stores, int channels>
-    void writeHolds (float (*out)[chunk + slack], const float* values, int stride, const int* starts, int holds) noexcept
+    /** The low-pass over holds: the gap of a step that begins after `stepped` samples of the one
+        before (whose value was `before`, and whose gap was `gap`). */
+    float nextGap (float before, float value, float gap, const float* fades, int stepped) noexcept
     {
-        for (int j = 0; j < holds; ++j)
-            for (int k = 0; k < channels; ++k)
-            {
-                const float value = values[k * stride + j];
-                const Lanes v = { value, value, value, value };
-                for (int s = 0; s < stores; ++s)
-                    std::memcpy (out[k] + starts[j] + s * lanes, &v, sizeof v);
-            }
+        return (before - value) + fades[stepped] * gap;
     }
 
-    template <int stores>
-    void writeHolds (float (*out)[chunk + slack], int count, const float* values, int stride, const int* starts, int holds) noexcept
+    /** The holds of a run: values[m · channels + k] from at[m] up to at[m + 1] on each channel k,
+        with at[renewals] the run's length. */
+    struct Holds
     {
-        if (count == 2)
-            writeHolds<stores, 2> (out, values, stride, starts, holds);
-        else if (count == 1)
-            writeHolds<stores, 1> (out, values, stride, starts, holds);
+        const int* at;
+        int renewals;
+        const float* values;
+    };
+
+    /** Writes the outputs of samples from..to of each channel's step under way, one at a time. */
+    template <int channels>
+    void followSteps (float* const* out, int from, int to, const float* value, float* gap, int& stepped,
+                      const float* fades, int longestStep) noexcept
+    {
+        for (int i = from; i < to; ++i)
+        {
+            const bool again = stepped == longestStep;
+            for (int k = 0; k < channels; ++k)
+            {
+                if (again)
+                    gap[k] = nextGap (value[k], value[k], gap[k], fades, stepped);
+                out[k][i] = value[k] + fades[again ? 1 : stepped + 1] * gap[k];
+            }
+            stepped = again ? 1 : stepped + 1;
+        }
+    }
+
+    /** Writes the holds m..holds.renewals − 1 (or fewer, see below) of the run of `len` samples
+        by `stores` four-sample stores apiece, and returns the first hold not written: a fixed
+        count, so that no branch waits on a hold's length, and both channels in one loop, so that
+        their steps overlap. What spills past a hold's end is written over by the next hold, so
+        every hold must be at most stores · 4 samples long; a hold whose stores would pass the
+        run's end is left to followHolds(). */
+    template <int stores, int channels>
+    int writeHolds (float* const* out, const Holds& holds, int len, float* value, float* gap, int& stepped,
+                    const float* fades) noexcept
+    {
+        // The channels' values and gaps side by side in one vector, so that both steps take one
+        // multiply and one add per hold; in locals, as the stores could otherwise reach them.
+        Lanes v {}, g {};
+        for (int k = 0; k < channels; ++k)
+        {
+            v[k] = value[k];
+            g[k] = gap[k];
+        }
+        int done = stepped;
+        float* y[channels];
+        std::copy (out, out + channels, y);
+        const int* const at = holds.at;
+        const float* const values = holds.values;
+        const int renewals = holds.renewals;
+
+        // The holds whose stores stay within the run: all but the last few.
+        int whole = renewals;
+        while (whole > 0 && at[whole - 1] + stores * lanes > len)
+            --whole;
+
+        const Lanes fade1 = load (fades + 1), fade5 = load (fades + 1 + lanes);
+        int m = 0;
+        for (; m < whole; ++m)
+        {
+            const float* const pair = values + m * channels;
+            const Lanes next = { pair[0], channels > 1 ? pair[channels - 1] : 0.0f, 0.0f, 0.0f };
+            const float fade = fades[done];
+            g = (v - next) + Lanes { fade, fade, fade, fade } * g;
+            v = next;
+            const int a = at[m];
+            for (int k = 0; k < channels; ++k)
+            {
+                const Lanes vv = { v[k], v[k], v[k], v[k] }, gv = { g[k], g[k], g[k], g[k] };
+                store (y[k] + a, vv + fade1 * gv);
+                if (stores > 1)
+                    store (y[k] + a + lanes, vv + fade5 * gv);
+            }
+            done = at[m + 1] - a;
+        }
+        for (int k = 0; k < channels; ++k)
+        {
+            value[k] = v[k];
+            gap[k] = g[k];
+        }
+        stepped = done;
+        return m;
+    }
+
+    /** The holds from hold m on, one sample at a time. */
+    template <int channels>
+    void followHolds (float* const* out, const Holds& holds, int m, int len, float* value, float* gap, int& stepped,
+                      const float* fades, int longestStep) noexcept
+    {
+        for (; m < holds.renewals; ++m)
+        {
+            for (int k = 0; k < channels; ++k)
+            {
+                const float v = holds.values[m * channels + k];
+                gap[k] = nextGap (value[k], v, gap[k], fades, stepped);
+                value[k] = v;
+            }
+            stepped = 0;
+            followSteps<channels> (out, holds.at[m], m + 1 < holds.renewals ? holds.at[m + 1] : len, value, gap,
+                                   stepped, fades, longestStep);
+        }
+    }
+
+    template <int channels>
+    void writeRun (float* const* out, const Holds& holds, int len, float* value, float* gap, int& stepped,
+                   const float* fades, int longestStep) noexcept
+    {
+        const int* at = holds.at;
+        const int renewals = holds.renewals;
+        followSteps<channels> (out, 0, renewals > 0 ? at[0] : len, value, gap, stepped, fades, longestStep);
+
+        int longest = 0;
+        for (int m = 0; m < renewals; ++m)
+            longest = std::max (longest, at[m + 1] - at[m]);
+        int m = 0;
+        if (longest <= lanes)
+            m = writeHolds<1, channels> (out, holds, len, value, gap, stepped, fades);
+        else if (longest <= 2 * lanes)
+            m = writeHolds<2, channels> (out, holds, len, value, gap, stepped, fades);
+        followHolds<channels> (out, holds, m, len, value, gap, stepped, fades, longestStep);
     }
 }
 
@@ -87,7 +189,8 @@ void EightBitFx::reset()
 {
     countdown.reset();
     std::fill (std::begin (held), std::end (held), 0.0f);
-    smoothing.reset();
+    std::fill (std::begin (gap), std::end (gap), 0.0f);
+    stepped = 0;
 }
 
 void EightBitFx::setParams (const float* p)
@@ -103,8 +206,14 @@ void EightBitFx::setParams (const float* p)
     setDrive (juce::jlimit (-maxFinite, maxFinite, drives.map (p2)));
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
+    // Each power in double and rounded once, of the filter's keep, 1 − lpCoeff (exact in double).
     const float lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
-    smoothing.setCoefficients (1.0f - lpCoeff, lpCoeff);
+    double power = 1.0;
+    for (auto& fade : fades)
+    {
+        fade = (float) power;
+        power *= 1.0 - (double) lpCoeff;
+    }
 }
 
 void EightBitFx::setDrive (float newDrive) noexcept
@@ -125,75 +234,53 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
     const int count = std::min (numChannels, 2);
 
     const float d = drive, share = mix, steps = scale;
-    float h[2] = { held[0], held[1] };
 
     // A run at a time: first where new values are taken (the countdown does not depend on the
-    // audio), then those values of both channels in one pass, then the low-pass over the held
-    // values.
+    // audio), then those values of both channels in one pass, then the held values through the
+    // low-pass, a hold at a time.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int len = std::min (chunk, numSamples - start);
-        int at[chunk];
+        int at[chunk + 1];
         const int renewals = countdown.advance (len, at);
 
-        // Both channels' new values in one array, so that they share the vector calls.
+        // Both channels' new values in one array, side by side, so that they share the vector
+        // calls and each hold finds its pair in one place.
         const int values = count * renewals;
         float dry[2 * chunk], q[2 * chunk];
+        // The drive goes on in the same pass (a drive of zero leaves the sample straight).
+        const float onTheWay = straight ? 1.0f : d;
         if (count == 2)
             for (int m = 0; m < renewals; ++m)
             {
-                dry[m] = channels[0][start + at[m]];
-                dry[renewals + m] = channels[1][start + at[m]];
+                const float x0 = channels[0][start + at[m]], x1 = channels[1][start + at[m]];
+                dry[2 * m] = x0;
+                dry[2 * m + 1] = x1;
+                q[2 * m] = onTheWay * x0;
+                q[2 * m + 1] = onTheWay * x1;
             }
         else if (count == 1)
             for (int m = 0; m < renewals; ++m)
+            {
                 dry[m] = channels[0][start + at[m]];
-        if (straight)
-            for (int v = 0; v < values; ++v)
-                q[v] = dry[v];
-        else
-        {
-            for (int v = 0; v < values; ++v)
-                q[v] = d * dry[v];
-            // Within a few ulp of tanh: that far below a quantiser step, it moves about one value
-            // in three million by a step.
+                q[m] = onTheWay * dry[m];
+            }
+        // Within a few ulp of tanh: that far below a quantiser step, it moves about one value in
+        // three million by a step.
+        if (! straight)
             rationalTanh (q, q, values);
-        }
         for (int v = 0; v < values; ++v)
             q[v] = (peakOverN * q[v] - dry[v]) * share + dry[v];
         quantiseBlock (q, values, steps);
 
-        // Each sample's held value, so that the filter loop below has no branch.
-        int longest = renewals > 0 ? std::max (at[0], len - at[renewals - 1]) : len;
-        for (int m = 1; m < renewals; ++m)
-            longest = std::max (longest, at[m] - at[m - 1]);
-        float hv[2][chunk + slack];
-        const int first = 0;
-        if (longest <= lanes)
-        {
-            writeHolds<1> (hv, count, h, 1, &first, 1);
-            writeHolds<1> (hv, count, q, renewals, at, renewals);
-        }
-        else if (longest <= slack)
-        {
-            writeHolds<slack / lanes> (hv, count, h, 1, &first, 1);
-            writeHolds<slack / lanes> (hv, count, q, renewals, at, renewals);
-        }
-        else
-            for (int k = 0; k < count; ++k)
-                for (int m = -1; m < renewals; ++m)
-                    std::fill (hv[k] + (m < 0 ? 0 : at[m]), hv[k] + (m + 1 < renewals ? at[m + 1] : len),
-                               m < 0 ? h[k] : q[k * renewals + m]);
-        if (renewals > 0)
-            for (int k = 0; k < count; ++k)
-                h[k] = q[k * renewals + renewals - 1];
-
-        const float* heldRun[2] = { hv[0], hv[1] };
+        at[renewals] = len;
         float* out[2] = { channels[0] + start, count > 1 ? channels[1] + start : nullptr };
-        smoothing.process (heldRun, out, count, len);
+        const Holds holds { at, renewals, q };
+        if (count == 2)
+            writeRun<2> (out, holds, len, held, gap, stepped, fades, longestStep);
+        else if (count == 1)
+            writeRun<1> (out, holds, len, held, gap, stepped, fades, longestStep);
     }
-
-    std::copy (h, h + count, held);
 }
 
 NamedSettings EightBitFx::describe (const float* p)

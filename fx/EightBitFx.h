@@ -3,7 +3,6 @@
 #include "engine/Fx.h"
 #include "fx/HoldCountdown.h"
 #include "fx/NamedSetting.h"
-#include "fx/OnePoleRun.h"
 
 namespace pm
 {
@@ -31,8 +30,17 @@ private:
     bool straight = false;
 
     void setDrive (float newDrive) noexcept;
-    float held[2] {};
-    OnePoleRun smoothing;
+
+    /** Over a hold the low-pass sees a constant, so its outputs there are its step response from
+        where the hold began: value + keep^(j+1) · gap on the hold's j-th sample, and each hold's
+        gap follows from the last one's in one step. A hold longer than this begins its step again
+        from where it got to. */
+    static constexpr int longestStep = 64;
+
+    float held[2] {};                  // the value of the hold under way
+    float gap[2] {};                   // the output before its step began, less the value
+    int stepped = 0;                   // samples of that step already out
+    float fades[longestStep + 1] {};   // keep^i
     HoldCountdown countdown;
 };
 

@@ -273,12 +273,14 @@ TEST (EightBit, NewValuesArriveAtTheReducedRate)
 TEST (EightBit, HoldsOfEveryLengthComeOutAsInBlocksOfOneSample)
 {
     // Blocks of one sample hold every value one sample at a time; longer blocks write whole
-    // holds, short ones by a store or two each and long ones filled beyond, for one channel or
-    // both. Every way must give the same bits.
+    // holds, short ones by a store or two each and long ones sample by sample, a very long one
+    // beginning its step again on the way, for one channel or both. Every way must give the same
+    // bits.
     struct Case { double rate; float p1; const char* holds; };
     const Case cases[] = {
         { 22050, 1.0f, "1 or 2 samples" }, { 48000, 1.0f, "3" }, { 44100, 0.0f, "5 or 6" },
         { 96000, 0.0f, "12" }, { 192000, 0.3f, "19 or 20" },
+        { 768000, 0.0f, "96, past the longest step" },
     };
     const auto input = noise (2, 3000, 11);
     for (const auto& c : cases)
