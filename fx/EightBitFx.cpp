@@ -1,6 +1,7 @@
 #include "fx/EightBitFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/Lanes.h"
 #include "fx/Quantise.h"
 #include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace pm
@@ -36,12 +36,7 @@ namespace
     /** Samples worked out at a time. */
     constexpr int chunk = 512;
 
-    /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    constexpr int lanes = 4;
-
-    Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
-    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+    using lanes::Lanes, lanes::load, lanes::store, lanes::width;
 
     /** The low-pass over holds: the gap of a step that begins after `stepped` samples of the one
         before (whose value was `before`, and whose gap was `gap`). */
@@ -104,10 +99,10 @@ namespace
 
         // The holds whose stores stay within the run: all but the last few.
         int whole = renewals;
-        while (whole > 0 && at[whole - 1] + stores * lanes > len)
+        while (whole > 0 && at[whole - 1] + stores * width > len)
             --whole;
 
-        const Lanes fade1 = load (fades + 1), fade5 = load (fades + 1 + lanes);
+        const Lanes fade1 = load (fades + 1), fade5 = load (fades + 1 + width);
         int m = 0;
         for (; m < whole; ++m)
         {
@@ -122,7 +117,7 @@ namespace
                 const Lanes vv = { v[k], v[k], v[k], v[k] }, gv = { g[k], g[k], g[k], g[k] };
                 store (y[k] + a, vv + fade1 * gv);
                 if (stores > 1)
-                    store (y[k] + a + lanes, vv + fade5 * gv);
+                    store (y[k] + a + width, vv + fade5 * gv);
             }
             done = at[m + 1] - a;
         }
@@ -166,9 +161,9 @@ namespace
         for (int m = 0; m < renewals; ++m)
             longest = std::max (longest, at[m + 1] - at[m]);
         int m = 0;
-        if (longest <= lanes)
+        if (longest <= width)
             m = writeHolds<1, channels> (out, holds, len, value, gap, stepped, fades);
-        else if (longest <= 2 * lanes)
+        else if (longest <= 2 * width)
             m = writeHolds<2, channels> (out, holds, len, value, gap, stepped, fades);
         followHolds<channels> (out, holds, m, len, value, gap, stepped, fades, longestStep);
     }

@@ -1,6 +1,7 @@
 #include "fx/LoFiFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/Lanes.h"
 #include "fx/Quantise.h"
 #include "fx/RandomRun.h"
 #include "fx/RationalTanh.h"
@@ -23,8 +24,7 @@ namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-    /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
-    typedef float Lanes __attribute__ ((vector_size (16)));
+    using lanes::Lanes;
 
     /** Samples worked out at a time. */
     constexpr int chunk = 256;

@@ -1,7 +1,8 @@
 #include "fx/OnePoleRun.h"
 
+#include "fx/Lanes.h"
+
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace pm
@@ -12,11 +13,7 @@ namespace
     /** The most samples of a run filtered in place that are copied at a time. */
     constexpr int chunk = 256;
 
-    /** Four floats in one register, where the compiler has vectors of them (GCC and Clang). */
-    typedef float Lanes __attribute__ ((vector_size (16)));
-
-    Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
-    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+    using lanes::Lanes, lanes::load, lanes::store;
 }
 
 void OnePoleRun::setCoefficients (float newKeep, float newGain) noexcept

@@ -1,6 +1,7 @@
 #include "fx/PitchFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/Lanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,20 +32,13 @@ namespace
     /** Each input is written before the taps are read: a delay of 2 is the previous input. */
     constexpr float nearestDelay = 2.0f;
 
-    /** Four floats (or ints) in one register, where the compiler has vectors of them (GCC and
-        Clang). */
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef int IntLanes __attribute__ ((vector_size (16)));
-    constexpr int width = 4;
+    using lanes::Lanes, lanes::IntLanes, lanes::load, lanes::store, lanes::splat, lanes::width;
     constexpr int channelsPerFrame = 2;
 
     /** Frames 0 and 1 are repeated past the line's end, so that no tap's frames wrap: a read
         position may round up to the line's length. */
     constexpr int repeatedFrames = 2;
 
-    Lanes load (const float* p) noexcept { Lanes v; std::memcpy (&v, p, sizeof v); return v; }
-    constexpr Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
-    void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
     /** sin²(πx) / x² for x in 0..1/4, in powers of x²: a minimax fit of relative error below
         1e-9, so that the weights' float rounding (about 1e-7) outweighs it. */
