@@ -96,7 +96,7 @@ void CrushFx::process (float* const* channels, int numChannels, int numSamples)
             for (int m = 0; m < renewals; ++m)
                 values[m] = x[at[m]];
             quantiseBlock (values, renewals, scale);
-            holdValues (x, n, at, values, renewals, held[k]);
+            holdValues (x, n, at, values, renewals, held[k], length);
             if (renewals > 0)
                 held[k] = values[renewals - 1];
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -10,22 +11,49 @@ namespace pm
 {
 
 /** Writes a run of n held values: `before` up to at[0], then values[m] from at[m] up to at[m + 1],
-    with at[renewals] = n and the positions rising.
+    with at[renewals] = n, the positions rising and no hold longer than `longest`.
 
     A hold of a few samples costs a loop per value when filled value by value. Here each value is
     written four at a time from its start: a write that reaches past the value's end lands where a
-    later value is written afterwards, and none reaches past the run's end. */
-inline void holdValues (float* x, int n, const int* at, const float* values, int renewals, float before) noexcept
+    later value is written afterwards, and none reaches past the run's end. Holds of up to twelve
+    samples take a fixed count of writes each, without a test per write. */
+inline void holdValues (float* x, int n, const int* at, const float* values, int renewals, float before, int longest) noexcept
 {
     std::fill (x, x + (renewals > 0 ? at[0] : n), before);
 
+    int m = 0;
+#if defined(__SSE2__)
+    constexpr int lanes = 4, mostWrites = 3;
+    const int writes = (longest + lanes - 1) / lanes;
+    if (writes <= mostWrites)
+    {
+        // The values whose fixed writes stay within the run.
+        int whole = renewals;
+        while (whole > 0 && at[whole - 1] + writes * lanes > n)
+            --whole;
+        const auto hold = [&] (auto count) {
+            for (; m < whole; ++m)
+            {
+                const __m128 v = _mm_set1_ps (values[m]);
+                for (int w = 0; w < decltype (count)::value; ++w)
+                    _mm_storeu_ps (x + at[m] + w * lanes, v);
+            }
+        };
+        if (writes <= 1)
+            hold (std::integral_constant<int, 1> {});
+        else if (writes == 2)
+            hold (std::integral_constant<int, 2> {});
+        else
+            hold (std::integral_constant<int, 3> {});
+    }
+#endif
+
     float* const end = x + n;
-    for (int m = 0; m < renewals; ++m)
+    for (; m < renewals; ++m)
     {
         float* p = x + at[m];
         float* const to = x + at[m + 1];
 #if defined(__SSE2__)
-        constexpr int lanes = 4;
         const __m128 v = _mm_set1_ps (values[m]);
         for (; p < to && end - p >= lanes; p += lanes)
             _mm_storeu_ps (p, v);
