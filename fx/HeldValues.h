@@ -24,9 +24,9 @@ inline void holdValues (float* x, int n, const int* at, const float* values, int
     int m = 0;
 #if defined(__SSE2__)
     constexpr int lanes = 4, mostWrites = 3;
-    const int writes = (longest + lanes - 1) / lanes;
-    if (writes <= mostWrites)
+    if (longest <= mostWrites * lanes)
     {
+        const int writes = (longest + lanes - 1) / lanes;
         // The values whose fixed writes stay within the run.
         int whole = renewals;
         while (whole > 0 && at[whole - 1] + writes * lanes > n)
