@@ -13,7 +13,6 @@
  #define PM_WITH_LIBMVEC 1
 extern "C"
 {
-    __m128 _ZGVbN4v_expf (__m128);
     __m128 _ZGVbN4v_sinf (__m128);
     __m128d _ZGVbN2v_sin (__m128d);
 }
@@ -47,7 +46,6 @@ inline void mapFloats (const float* in, float* out, int n) noexcept
 #endif
 
 #if PM_WITH_LIBMVEC
-inline void exp (const float* in, float* out, int n) noexcept  { mapFloats<_ZGVbN4v_expf> (in, out, n); }
 inline void sin (const float* in, float* out, int n) noexcept  { mapFloats<_ZGVbN4v_sinf> (in, out, n); }
 
 inline void sin (const double* in, double* out, int n) noexcept
@@ -60,7 +58,6 @@ inline void sin (const double* in, double* out, int n) noexcept
 }
 #else
 // Elsewhere the standard functions, one value at a time.
-inline void exp (const float* in, float* out, int n) noexcept  { for (int i = 0; i < n; ++i) out[i] = std::exp (in[i]); }
 inline void sin (const float* in, float* out, int n) noexcept  { for (int i = 0; i < n; ++i) out[i] = std::sin (in[i]); }
 inline void sin (const double* in, double* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::sin (in[i]); }
 #endif

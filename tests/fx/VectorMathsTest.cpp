@@ -35,7 +35,6 @@ struct Function
 double exactTanh (double x) { return std::tanh (x); }
 
 const Function functions[] = {
-    { "exp", pm::vec::exp, [] (double x) { return std::exp (x); }, -87.0f, 10.0f, 4.0 },
     { "sin", pm::vec::sin, [] (double x) { return std::sin (x); }, -7.0f, 7.0f, 4.0 },
     { "rational tanh", pm::rationalTanh, exactTanh, -40.0f, 40.0f, 7.0 },
     { "rational tanh near zero", pm::rationalTanh, exactTanh, -1e-3f, 1e-3f, 7.0 },
@@ -101,12 +100,8 @@ TEST (VectorMaths, LimitsAndNaN)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float in[] = { inf, -inf, nan, 1e30f, -1e30f };
-    float e[5], r[5];
-    pm::vec::exp (in, e, 5);
+    float r[5];
     pm::rationalTanh (in, r, 5);
-    EXPECT_EQ (e[1], 0.0f);
-    EXPECT_TRUE (std::isnan (e[2]));
-    EXPECT_EQ (e[4], 0.0f);
     for (int i : { 0, 1, 3, 4 })
         EXPECT_LE (ulpsBetween (r[i], std::copysign (1.0, (double) in[i])), 7.0) << in[i];
     EXPECT_TRUE (std::isnan (r[2]));
