@@ -1,6 +1,7 @@
 #include "fx/ExpBelowZero.h"
 
 #include "fx/VectorMaths.h"
+#include "fx/WideRuns.h"
 
 namespace pm
 {
@@ -8,7 +9,8 @@ namespace pm
 void expBelowZero (const float* in, float* out, int n) noexcept
 {
 #if defined (__SSE2__)
-    vec::mapFloats<expBelowZero> (in, out, n);
+    const int done = wide::available() ? wide::expBelowZero (in, out, n) : 0;
+    vec::mapFloats<expBelowZero<__m128>> (in + done, out + done, n - done);
 #else
     for (int i = 0; i < n; ++i)
         out[i] = expBelowZero (in[i]);

@@ -1,8 +1,6 @@
 #pragma once
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
+#include "fx/Lanes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,19 +29,21 @@ namespace expBelowZeroTerms
 }
 
 #if defined (__SSE2__)
-inline __m128 expBelowZero (__m128 e) noexcept
+/** The same exp for a vector of lanes of any width the build has, each lane the same operations. */
+template <typename V>
+inline V expBelowZero (V e) noexcept
 {
     using namespace expBelowZeroTerms;
-    // The constant first: where e is NaN, max gives its second operand, e.
-    e = _mm_max_ps (_mm_set1_ps (lowest), e);
-    const __m128 t = _mm_add_ps (_mm_mul_ps (e, _mm_set1_ps (log2e)), _mm_set1_ps (rounder));
-    const __m128 n = _mm_sub_ps (t, _mm_set1_ps (rounder));
-    const __m128 r = _mm_sub_ps (_mm_sub_ps (e, _mm_mul_ps (n, _mm_set1_ps (ln2High))), _mm_mul_ps (n, _mm_set1_ps (ln2Low)));
-    const auto step = [r] (__m128 sum, float coefficient) { return _mm_add_ps (_mm_mul_ps (sum, r), _mm_set1_ps (coefficient)); };
-    const __m128 p = step (step (step (_mm_set1_ps (c5), c4), c3), c2);
-    const __m128 y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
+    // The constant first: where e is NaN, most gives its second operand, e.
+    e = lanes::most (V {} + lowest, e);
+    const V t = e * log2e + rounder;
+    const V n = t - rounder;
+    const V r = (e - n * ln2High) - n * ln2Low;
+    const auto step = [r] (V sum, float coefficient) { return sum * r + coefficient; };
+    const V p = step (step (step (V {} + c5, c4), c3), c2);
+    const V y = (p * (r * r) + r) + 1.0f;
     // 2^n as a factor rather than added to y's exponent, so that a NaN stays one.
-    return _mm_mul_ps (y, _mm_castsi128_ps (_mm_slli_epi32 (_mm_castps_si128 (t), mantissaBits)));
+    return y * lanes::shiftedUp (t, mantissaBits);
 }
 #endif
 

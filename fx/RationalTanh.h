@@ -1,8 +1,6 @@
 #pragma once
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
+#include "fx/Lanes.h"
 
 #include <algorithm>
 
@@ -14,7 +12,8 @@ namespace pm
     relative error (2.3e-8) and clamped beyond, where tanh is within 2.5e-8 of ±1. In float
     arithmetic that is within 7 ulp of tanh for every float, a little looser than glibc's vector
     tanh (4 ulp) but about three times cheaper, and the same bits on every platform: plain
-    products, sums and one division, four lanes at a time where SSE2 is there. NaN stays NaN. */
+    products, sums and one division, eight lanes at a time where the machine has AVX2, four
+    where SSE2 is there. NaN stays NaN. */
 void rationalTanh (const float* in, float* out, int n) noexcept;
 
 namespace rationalTanhTerms
@@ -27,19 +26,21 @@ namespace rationalTanhTerms
 }
 
 /** The same tanh inline, for loops that do their own work on each value around it in one pass:
-    four lanes where SSE2 is there, one value where it is not. */
+    a vector of lanes of any width the build has (each lane the same operations, so the same
+    bits), one value where there is no SSE2. */
 #if defined (__SSE2__)
-inline __m128 rationalTanhOf (__m128 x) noexcept
+template <typename V>
+inline V rationalTanhOf (V x) noexcept
 {
     using namespace rationalTanhTerms;
-    // The constant first: where x is NaN, min and max give their second operand, x.
-    const __m128 c = _mm_set1_ps (clampAt);
-    x = _mm_min_ps (c, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), c), x));
-    const __m128 s = _mm_mul_ps (x, x);
-    const auto step = [s] (__m128 sum, float coefficient) { return _mm_add_ps (_mm_mul_ps (sum, s), _mm_set1_ps (coefficient)); };
-    const __m128 p = step (step (step (step (_mm_set1_ps (p4), p3), p2), p1), p0);
-    const __m128 q = step (step (step (step (_mm_set1_ps (q4), q3), q2), q1), 1.0f);
-    return _mm_div_ps (_mm_mul_ps (x, p), q);
+    // The constant first: where x is NaN, least and most give their second operand, x.
+    const V c = V {} + clampAt;
+    x = lanes::least (c, lanes::most (V {} - c, x));
+    const V s = x * x;
+    const auto step = [s] (V sum, float coefficient) { return sum * s + coefficient; };
+    const V p = step (step (step (step (V {} + p4, p3), p2), p1), p0);
+    const V q = step (step (step (step (V {} + q4, q3), q2), q1), 1.0f);
+    return x * p / q;
 }
 #else
 inline float rationalTanhOf (float x) noexcept

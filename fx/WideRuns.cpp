@@ -1,0 +1,38 @@
+// Built with AVX2 where the build has wide lanes: nothing else may live here, since a machine
+// without AVX2 must never run code from this file.
+#include "fx/WideRuns.h"
+
+#if defined (__AVX2__)
+ #include "fx/ExpBelowZero.h"
+ #include "fx/RationalTanh.h"
+
+namespace pm::wide
+{
+
+namespace
+{
+    template <__m256 (*f) (__m256)>
+    int mapEights (const float* in, float* out, int n) noexcept
+    {
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (out + i, f (_mm256_loadu_ps (in + i)));
+        return i;
+    }
+}
+
+int rationalTanh (const float* in, float* out, int n) noexcept  { return mapEights<pm::rationalTanhOf<__m256>> (in, out, n); }
+int expBelowZero (const float* in, float* out, int n) noexcept  { return mapEights<pm::expBelowZero<__m256>> (in, out, n); }
+
+} // namespace pm::wide
+
+#else
+
+namespace pm::wide
+{
+// Never called: available() is false in a build without wide lanes.
+int rationalTanh (const float*, float*, int) noexcept  { return 0; }
+int expBelowZero (const float*, float*, int) noexcept  { return 0; }
+}
+
+#endif
