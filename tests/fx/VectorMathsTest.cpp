@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -130,5 +131,42 @@ TEST (VectorMaths, TheOneValueExpBelowZeroGivesTheBitsOfTheFourLaneOne)
     for (int i = 0; i < count; ++i)
         ASSERT_EQ (pm::expBelowZero (x[(size_t) i]), y[(size_t) i]) << x[(size_t) i];
 }
+
+#if defined (__SSE2__)
+TEST (VectorMaths, EightLanesGiveTheBitsOfFour)
+{
+    // Machines with AVX2 take the runs eight values at a time, the others four: every value must
+    // come out the same on both, including the extremes, NaN and the values either side of the
+    // clamps.
+    struct Case
+    {
+        const char* name;
+        void (*run) (const float*, float*, int);
+        __m128 (*four) (__m128);
+        float lo, hi;
+    };
+    const Case cases[] = {
+        { "rational tanh", pm::rationalTanh, pm::rationalTanhOf<__m128>, -12.0f, 12.0f },
+        { "exp below zero", pm::expBelowZero, pm::expBelowZero<__m128>, -90.0f, 0.0f },
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float extremes[] = { inf, -inf, std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f, 1e-30f, -1e-30f,
+                               9.1f, std::nextafter (9.1f, inf), -87.0f, std::nextafter (-87.0f, -inf) };
+    constexpr int count = 400000;
+    for (const auto& c : cases)
+    {
+        std::vector<float> x (std::begin (extremes), std::end (extremes));
+        for (int i = 0; i < count; ++i)
+            x.push_back (c.lo + (c.hi - c.lo) * (float) i / (float) (count - 1));
+        x.resize ((x.size() + 3) / 4 * 4);
+        std::vector<float> run (x.size()), four (x.size());
+        c.run (x.data(), run.data(), (int) x.size());
+        for (size_t i = 0; i < x.size(); i += 4)
+            _mm_storeu_ps (four.data() + i, c.four (_mm_loadu_ps (x.data() + i)));
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ (std::memcmp (&run[i], &four[i], sizeof (float)), 0) << c.name << " of " << x[i];
+    }
+}
+#endif
 
 } // namespace
