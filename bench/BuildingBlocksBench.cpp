@@ -1,0 +1,55 @@
+// The effects' shared building blocks alone, per stereo frame of 48 kHz audio in blocks of 512:
+// what a curve or a filter costs before any effect is built on it, so that an effect's figure
+// can be split into its parts.
+#include "BenchSignals.h"
+#include "BenchUnits.h"
+
+#include "fx/ExpBelowZero.h"
+#include "fx/OnePoleRun.h"
+#include "fx/RationalTanh.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+/** Each channel's run through one of the vector functions, in place, as a shaper calls it. Their
+    cost does not depend on the values (no branch, no table), so the audio goes in as it is. */
+template <void (*run) (const float*, float*, int)>
+void vectorFunction (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (auto _ : state)
+    {
+        source.next (buffer, block);
+        for (int c = 0; c < 2; ++c)
+            run (buffer.getReadPointer (c), buffer.getWritePointer (c), block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+void rationalTanh (benchmark::State& state)  { vectorFunction<pm::rationalTanh> (state); }
+void expBelowZero (benchmark::State& state)  { vectorFunction<pm::expBelowZero> (state); }
+
+void onePoleRun (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    pm::OnePoleRun filter;
+    filter.setCoefficients (0.6f, 0.4f);
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        source.next (in, block);
+        filter.process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 2, block);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+}
+
+BENCHMARK (rationalTanh);
+BENCHMARK (expBelowZero);
+BENCHMARK (onePoleRun);
