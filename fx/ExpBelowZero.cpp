@@ -9,7 +9,7 @@ namespace pm
 void expBelowZero (const float* in, float* out, int n) noexcept
 {
 #if defined (__SSE2__)
-    const int done = wide::available() ? wide::expBelowZero (in, out, n) : 0;
+    const int done = wide::expBelowZero (in, out, n);
     vec::mapFloats<expBelowZero<__m128>> (in + done, out + done, n - done);
 #else
     for (int i = 0; i < n; ++i)

@@ -9,7 +9,7 @@ namespace pm
 void rationalTanh (const float* in, float* out, int n) noexcept
 {
 #if defined (__SSE2__)
-    const int done = wide::available() ? wide::rationalTanh (in, out, n) : 0;
+    const int done = wide::rationalTanh (in, out, n);
     vec::mapFloats<rationalTanhOf<__m128>> (in + done, out + done, n - done);
 #else
     for (int i = 0; i < n; ++i)

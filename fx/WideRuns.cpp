@@ -2,11 +2,11 @@
 // without AVX2 must never run code from this file.
 #include "fx/WideRuns.h"
 
-#if defined (__AVX2__)
+#if defined (PELMORA_WIDE_LANES) && defined (__AVX2__)
  #include "fx/ExpBelowZero.h"
  #include "fx/RationalTanh.h"
 
-namespace pm::wide
+namespace pm::wide::eights
 {
 
 namespace
@@ -24,15 +24,6 @@ namespace
 int rationalTanh (const float* in, float* out, int n) noexcept  { return mapEights<pm::rationalTanhOf<__m256>> (in, out, n); }
 int expBelowZero (const float* in, float* out, int n) noexcept  { return mapEights<pm::expBelowZero<__m256>> (in, out, n); }
 
-} // namespace pm::wide
-
-#else
-
-namespace pm::wide
-{
-// Never called: available() is false in a build without wide lanes.
-int rationalTanh (const float*, float*, int) noexcept  { return 0; }
-int expBelowZero (const float*, float*, int) noexcept  { return 0; }
-}
+} // namespace pm::wide::eights
 
 #endif
