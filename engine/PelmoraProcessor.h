@@ -2,7 +2,7 @@
 
 #include "engine/Parameters.h"
 #include "engine/Slot.h"
-#include "engine/Tempo.h"
+#include "fx/Tempo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

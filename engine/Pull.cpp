@@ -5,8 +5,7 @@
 
 namespace
 {
-    constexpr int numTiers = 4;
-    enum Tier { tierN, tierR, tierSR, tierSSR };
+    using pm::numTiers, pm::tierN, pm::tierR, pm::tierSR, pm::tierSSR;
 
     /** A pull's tier from one uniform draw: SSR below the first cut-off, then SR, R, else N
         (odds SSR 10 %, SR 15 %, R 30 %, N 45 %). */
@@ -29,7 +28,7 @@ namespace
     /** A newly filled slot's amount, in percent: lowest plus a uniform share of the span. */
     constexpr float amountLowest = 35.0f, amountSpan = 50.0f;
 
-    int drawTier (float u) noexcept
+    pm::Tier drawTier (float u) noexcept
     {
         if (u < ssrBelow) return tierSSR;
         if (u < srBelow)  return tierSR;

@@ -1,6 +1,6 @@
 #include "engine/PelmoraProcessor.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "engine/StateDocument.h"
 #include "engine/StateText.h"
 
@@ -104,7 +104,7 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
 
 void PelmoraProcessor::loadSlots (const juce::ValueTree& slotsTree)
 {
-    pull.store (std::clamp (pm::leadingInt (text (slotsTree, pullId)), 0, 3));
+    pull.store (pm::clampedTier (pm::leadingInt (text (slotsTree, pullId))));
     glock.store (pm::textToBool (text (slotsTree, glockId)));
 
     for (int i = 0; i < std::min (numSlots, slotsTree.getNumChildren()); ++i)

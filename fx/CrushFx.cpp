@@ -1,6 +1,6 @@
 #include "fx/CrushFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/HeldValues.h"
 #include "fx/Quantise.h"
 #include "fx/SettingRange.h"

@@ -1,6 +1,6 @@
 #include "fx/DelayFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 #include "fx/RationalTanh.h"
 #include "fx/VectorMaths.h"

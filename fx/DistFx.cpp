@@ -1,6 +1,6 @@
 #include "fx/DistFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/ExpBelowZero.h"
 #include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"

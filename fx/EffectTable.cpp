@@ -72,6 +72,12 @@ namespace
 
 const std::array<EffectType, numFxTypes>& effectTypes() noexcept { return table; }
 
+const char* tierLabel (int tier) noexcept
+{
+    static constexpr const char* labels[numTiers] = { "N", "R", "SR", "SSR" };
+    return labels[clampedTier (tier)];
+}
+
 const FxInfo& info (int type) noexcept
 {
     const int t = std::clamp (type, 0, numFxTypes);

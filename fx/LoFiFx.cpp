@@ -1,6 +1,6 @@
 #include "fx/LoFiFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/Lanes.h"
 #include "fx/Quantise.h"
 #include "fx/RandomRun.h"

@@ -1,6 +1,6 @@
 #include "fx/PitchFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/Lanes.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "ui/CardState.h"
 
 #include "engine/PelmoraProcessor.h"
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 
 #include <algorithm>
 #include <cmath>

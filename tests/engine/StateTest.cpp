@@ -1,7 +1,7 @@
 #include "tests/support/Host.h"
 #include "tests/support/Signals.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "engine/StateDocument.h"
 #include "engine/StateText.h"
 

@@ -1,7 +1,7 @@
 #include "RenderOptions.h"
 
-#include "engine/Fx.h"
 #include "engine/StateText.h"
+#include "fx/Catalogue.h"
 
 #include <cstring>
 

@@ -1,7 +1,6 @@
 #include "SettingsText.h"
 
-#include "engine/Fx.h"
-#include "fx/NamedSetting.h"
+#include "fx/Catalogue.h"
 
 #include <algorithm>
 

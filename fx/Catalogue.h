@@ -1,5 +1,9 @@
 #pragma once
 
+#include "fx/Fx.h"
+#include "fx/NamedSetting.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,9 +22,18 @@ enum class FxType : int
 /** Effect types 1..numFxTypes are the catalogue's effects; 0 is an empty slot. */
 constexpr int numFxTypes = (int) FxType::eightBit;
 
+/** True for the types that select an effect object. */
+constexpr bool isEffectType (int type) noexcept { return type >= 1 && type <= numFxTypes; }
+
 /** Rarity tiers, commonest first. */
 enum Tier : int { tierN, tierR, tierSR, tierSSR };
 constexpr int numTiers = tierSSR + 1;
+
+/** A stored or shown tier held to the tiers there are. */
+constexpr int clampedTier (int tier) noexcept { return std::clamp (tier, (int) tierN, (int) tierSSR); }
+
+/** The tier's label: "N", "R", "SR" or "SSR" (clamped to the tiers). */
+const char* tierLabel (int tier) noexcept;
 
 /** One catalogue entry: display name and rarity tier. */
 struct FxInfo
@@ -32,30 +45,6 @@ struct FxInfo
 /** The catalogue entry of a type; the type is clamped to 0..numFxTypes first, so this never fails. */
 const FxInfo& info (int type) noexcept;
 
-/** The tier's label: "N", "R", "SR" or "SSR" (clamped to the tiers). */
-const char* tierLabel (int tier) noexcept;
-
-/** True for the types that select an effect object. */
-constexpr bool isEffectType (int type) noexcept { return type >= 1 && type <= numFxTypes; }
-
-/**
-    The interface every effect class implements. A slot calls it only from one thread at a time:
-    prepare() (may allocate) is always followed by reset(); on the audio thread reset() and
-    setParams() precede the first process() after a switch to the effect's type, setTempo()
-    precedes every process(). Settings may be any float (a loaded document is not clamped), so
-    every class maps them with its own limits. process() is in place and fully wet.
-*/
-class Fx
-{
-public:
-    virtual ~Fx() = default;
-    virtual void prepare (double sampleRate, int maxBlockSize, int numChannels) = 0;
-    virtual void reset() = 0;
-    virtual void setParams (const float* p) = 0;
-    virtual void setTempo (double /*bpm*/) {}
-    virtual void process (float* const* channels, int numChannels, int numSamples) = 0;
-};
-
 /** What a seed does to an effect object: effects that draw random numbers (hiss, crackle, slice
     choices) draw the same ones for the same seed; the others ignore it. */
 using NoiseSeed = std::optional<std::int64_t>;
@@ -63,5 +52,9 @@ using NoiseSeed = std::optional<std::int64_t>;
 /** Creates the object that serves a type; nothing for types outside 1..numFxTypes. Without a
     seed, effects that draw random numbers seed themselves randomly. */
 std::unique_ptr<Fx> createEffect (int type, NoiseSeed seed = std::nullopt);
+
+/** What an effect type makes of its settings p0..p2; nothing for an empty slot or unknown type.
+    Settings are taken as they are, so a non-finite one shows as such. */
+NamedSettings describeSettings (int type, const float* p);
 
 } // namespace pm
