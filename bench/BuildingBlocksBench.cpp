@@ -4,9 +4,9 @@
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 
-#include "fx/ExpBelowZero.h"
-#include "fx/OnePoleRun.h"
-#include "fx/RationalTanh.h"
+#include "dsp/ExpBelowZero.h"
+#include "dsp/OnePoleRun.h"
+#include "dsp/RationalTanh.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "fx/CrushFx.h"
 
+#include "dsp/HeldValues.h"
+#include "dsp/Quantise.h"
 #include "dsp/SafeNumbers.h"
-#include "fx/HeldValues.h"
-#include "fx/Quantise.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "fx/DelayFx.h"
 
+#include "dsp/RationalTanh.h"
 #include "dsp/SafeNumbers.h"
+#include "dsp/VectorMaths.h"
 #include "fx/SettingRange.h"
-#include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/OnePoleRun.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/DelayLine.h"
-#include "fx/OnePoleRun.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "fx/DistFx.h"
 
+#include "dsp/ExpBelowZero.h"
+#include "dsp/RationalTanh.h"
 #include "dsp/SafeNumbers.h"
-#include "fx/ExpBelowZero.h"
-#include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

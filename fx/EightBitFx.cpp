@@ -1,9 +1,9 @@
 #include "fx/EightBitFx.h"
 
+#include "dsp/Lanes.h"
+#include "dsp/Quantise.h"
+#include "dsp/RationalTanh.h"
 #include "dsp/SafeNumbers.h"
-#include "fx/Lanes.h"
-#include "fx/Quantise.h"
-#include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
 
 #include <juce_core/juce_core.h>

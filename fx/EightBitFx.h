@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/HoldCountdown.h"
 #include "fx/Fx.h"
-#include "fx/HoldCountdown.h"
 #include "fx/NamedSetting.h"
 
 namespace pm

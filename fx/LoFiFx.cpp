@@ -1,11 +1,11 @@
 #include "fx/LoFiFx.h"
 
+#include "dsp/Lanes.h"
+#include "dsp/Quantise.h"
+#include "dsp/RandomRun.h"
+#include "dsp/RationalTanh.h"
 #include "dsp/SafeNumbers.h"
-#include "fx/Lanes.h"
-#include "fx/Quantise.h"
-#include "fx/RandomRun.h"
-#include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
+#include "dsp/VectorMaths.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>

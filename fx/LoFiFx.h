@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/DelayLine.h"
 
 #include <juce_core/juce_core.h>
 

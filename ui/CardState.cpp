@@ -1,7 +1,7 @@
 #include "ui/CardState.h"
 
-#include "engine/PelmoraProcessor.h"
 #include "dsp/SafeNumbers.h"
+#include "engine/PelmoraProcessor.h"
 
 #include <algorithm>
 #include <cmath>

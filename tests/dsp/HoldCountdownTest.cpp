@@ -2,7 +2,7 @@
 // values and the same phase to the bit, from a reset and after changes of period that leave the
 // phase off the new period's grid, whichever run lengths the samples are cut into.
 
-#include "fx/HoldCountdown.h"
+#include "dsp/HoldCountdown.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fx/VectorMaths.h"
+#include "dsp/VectorMaths.h"
 
 #include <juce_core/juce_core.h>
 

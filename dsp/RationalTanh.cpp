@@ -1,7 +1,7 @@
-#include "fx/RationalTanh.h"
+#include "dsp/RationalTanh.h"
 
-#include "fx/VectorMaths.h"
-#include "fx/WideRuns.h"
+#include "dsp/VectorMaths.h"
+#include "dsp/WideRuns.h"
 
 namespace pm
 {

@@ -1,7 +1,7 @@
-#include "fx/ExpBelowZero.h"
+#include "dsp/ExpBelowZero.h"
 
-#include "fx/VectorMaths.h"
-#include "fx/WideRuns.h"
+#include "dsp/VectorMaths.h"
+#include "dsp/WideRuns.h"
 
 namespace pm
 {

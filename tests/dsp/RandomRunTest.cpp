@@ -1,6 +1,6 @@
 // The run of random values the noisy effects draw per block against juce::Random's own calls.
 
-#include "fx/RandomRun.h"
+#include "dsp/RandomRun.h"
 
 #include <gtest/gtest.h>
 

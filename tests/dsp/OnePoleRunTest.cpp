@@ -4,7 +4,7 @@
 // filtered in place, and without a
 // trace of its past after a reset.
 
-#include "fx/OnePoleRun.h"
+#include "dsp/OnePoleRun.h"
 
 #include <juce_core/juce_core.h>
 

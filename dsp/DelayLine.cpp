@@ -1,4 +1,4 @@
-#include "fx/DelayLine.h"
+#include "dsp/DelayLine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The quantisers' own rounding must be std::round exactly, for every float.
-#include "fx/Quantise.h"
+#include "dsp/Quantise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fx/Lanes.h"
+#include "dsp/Lanes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // run of moving delays and the reads of a run each give, bit for bit, what every sample would
 // find on its own, across the line's end, the read position's wrap and its binades.
 
-#include "fx/DelayLine.h"
+#include "dsp/DelayLine.h"
 
 #include <gtest/gtest.h>
 

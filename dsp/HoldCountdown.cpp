@@ -1,4 +1,4 @@
-#include "fx/HoldCountdown.h"
+#include "dsp/HoldCountdown.h"
 
 #include <algorithm>
 #include <cmath>

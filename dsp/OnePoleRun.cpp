@@ -1,6 +1,6 @@
-#include "fx/OnePoleRun.h"
+#include "dsp/OnePoleRun.h"
 
-#include "fx/Lanes.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <iterator>

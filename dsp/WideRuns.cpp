@@ -1,10 +1,10 @@
 // Built with AVX2 where the build has wide lanes: nothing else may live here, since a machine
 // without AVX2 must never run code from this file.
-#include "fx/WideRuns.h"
+#include "dsp/WideRuns.h"
 
 #if defined (PELMORA_WIDE_LANES) && defined (__AVX2__)
- #include "fx/ExpBelowZero.h"
- #include "fx/RationalTanh.h"
+ #include "dsp/ExpBelowZero.h"
+ #include "dsp/RationalTanh.h"
 
 namespace pm::wide::eights
 {

@@ -2,9 +2,9 @@
 // result within 4 ulp of float (7 for the rational tanh), the bound the accuracy of every effect
 // builds on, and the same result for a value wherever it falls in a run.
 
-#include "fx/ExpBelowZero.h"
-#include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
+#include "dsp/ExpBelowZero.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/VectorMaths.h"
 
 #include <gtest/gtest.h>
 
