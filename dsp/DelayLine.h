@@ -91,6 +91,16 @@ struct DelayLine
         it writes or next wraps; then tapAt() alone holds. */
     static int steadyTaps (int writeIndex, int length, float delay, int maxCount, Tap& first) noexcept;
 
+    /** A delay that a line whose longest readable delay is `longest` (its length less 2) can
+        read: held to 1..longest. Written so that a NaN delay (no time at all) reads as the
+        shortest one, and as the comparisons SSE's max and min make (in that order of operands),
+        so that the compiler may use them (it does for the min). */
+    static float readableDelay (float d, float longest) noexcept
+    {
+        const float atLeastOne = d > 1.0f ? d : 1.0f;
+        return atLeastOne < longest ? atLeastOne : longest;
+    }
+
     static float readAt (const float* line, Tap t) noexcept
     {
         return line[t.index] + (line[t.next] - line[t.index]) * t.frac;
