@@ -1,5 +1,7 @@
 #include "dsp/DelayLine.h"
 
+#include "dsp/Lanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +23,7 @@ namespace
         value of the spacing's grid rounds as the value itself does, ties to even included. */
     constexpr float fineGridLimit = 0x1p22f;
 
-    /** Four ints in one register, where the compiler has vectors of them (GCC and Clang). */
-    typedef int Ints __attribute__ ((vector_size (16)));
+    using lanes::IntLanes;
 }
 
 int DelayLine::steadyTaps (int writeIndex, int length, float delay, int maxCount, Tap& first) noexcept
@@ -64,7 +65,7 @@ void DelayLine::readsAt (const float* const* lines, int numLines, int length, co
 {
     // Samples whose taps are sought a group at a time, four in a vector.
     constexpr int group = 8;
-    const Ints ascending = { 0, 1, 2, 3 };
+    const IntLanes ascending = { 0, 1, 2, 3 };
 
     for (int start = 0; start < n;)
     {
@@ -83,12 +84,12 @@ void DelayLine::readsAt (const float* const* lines, int numLines, int length, co
         int end = start + 1;
         for (; end + group <= limit; end += group)
         {
-            Ints offBy[2];
+            IntLanes offBy[2];
             std::memcpy (offBy, index + end, sizeof offBy);
-            const Ints expected = key + end + ascending;
+            const IntLanes expected = key + end + ascending;
             offBy[0] -= expected;
             offBy[1] -= expected + 4;
-            const Ints anyOff = offBy[0] | offBy[1];
+            const IntLanes anyOff = offBy[0] | offBy[1];
             if ((anyOff[0] | anyOff[1] | anyOff[2] | anyOff[3]) != 0)
                 break;
         }

@@ -2,9 +2,6 @@
 
 #include "dsp/Lanes.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace pm
 {
 
@@ -28,40 +25,21 @@ namespace expBelowZeroTerms
     constexpr float c2 = 4.9999231449e-01f, c3 = 1.6667114550e-01f, c4 = 4.1890158704e-02f, c5 = 8.3125298633e-03f;
 }
 
-#if defined (__SSE2__)
-/** The same exp for a vector of lanes of any width the build has, each lane the same operations. */
+/** The exp for one float or lanes of any width, each lane the same operations. */
 template <typename V>
 inline V expBelowZero (V e) noexcept
 {
     using namespace expBelowZeroTerms;
     // The constant first: where e is NaN, most gives its second operand, e.
-    e = lanes::most (V {} + lowest, e);
+    e = lanes::most (lanes::splat<V> (lowest), e);
     const V t = e * log2e + rounder;
     const V n = t - rounder;
     const V r = (e - n * ln2High) - n * ln2Low;
     const auto step = [r] (V sum, float coefficient) { return sum * r + coefficient; };
-    const V p = step (step (step (V {} + c5, c4), c3), c2);
+    const V p = step (step (step (lanes::splat<V> (c5), c4), c3), c2);
     const V y = (p * (r * r) + r) + 1.0f;
     // 2^n as a factor rather than added to y's exponent, so that a NaN stays one.
     return y * lanes::shiftedUp (t, mantissaBits);
-}
-#endif
-
-inline float expBelowZero (float e) noexcept
-{
-    using namespace expBelowZeroTerms;
-    e = e < lowest ? lowest : e;
-    const float t = e * log2e + rounder;
-    const float n = t - rounder;
-    const float r = (e - n * ln2High) - n * ln2Low;
-    const float p = ((c5 * r + c4) * r + c3) * r + c2;
-    const float y = (p * (r * r) + r) + 1.0f;
-    std::uint32_t bits;
-    std::memcpy (&bits, &t, sizeof bits);
-    bits <<= mantissaBits;
-    float power;
-    std::memcpy (&power, &bits, sizeof power);
-    return y * power;
 }
 
 /** out[i] = expBelowZero (in[i]) for a run (in and out may be the same). */

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <algorithm>
 #include <type_traits>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace pm
 {
@@ -21,22 +19,22 @@ inline void holdValues (float* x, int n, const int* at, const float* values, int
 {
     std::fill (x, x + (renewals > 0 ? at[0] : n), before);
 
+    using lanes::width;
     int m = 0;
-#if defined(__SSE2__)
-    constexpr int lanes = 4, mostWrites = 3;
-    if (longest <= mostWrites * lanes)
+    constexpr int mostWrites = 3;
+    if (longest <= mostWrites * width)
     {
-        const int writes = (longest + lanes - 1) / lanes;
+        const int writes = (longest + width - 1) / width;
         // The values whose fixed writes stay within the run.
         int whole = renewals;
-        while (whole > 0 && at[whole - 1] + writes * lanes > n)
+        while (whole > 0 && at[whole - 1] + writes * width > n)
             --whole;
         const auto hold = [&] (auto count) {
             for (; m < whole; ++m)
             {
-                const __m128 v = _mm_set1_ps (values[m]);
+                const auto v = lanes::splat (values[m]);
                 for (int w = 0; w < decltype (count)::value; ++w)
-                    _mm_storeu_ps (x + at[m] + w * lanes, v);
+                    lanes::store (x + at[m] + w * width, v);
             }
         };
         if (writes <= 1)
@@ -46,18 +44,15 @@ inline void holdValues (float* x, int n, const int* at, const float* values, int
         else
             hold (std::integral_constant<int, 3> {});
     }
-#endif
 
     float* const end = x + n;
     for (; m < renewals; ++m)
     {
         float* p = x + at[m];
         float* const to = x + at[m + 1];
-#if defined(__SSE2__)
-        const __m128 v = _mm_set1_ps (values[m]);
-        for (; p < to && end - p >= lanes; p += lanes)
-            _mm_storeu_ps (p, v);
-#endif
+        const auto v = lanes::splat (values[m]);
+        for (; p < to && end - p >= width; p += width)
+            lanes::store (p, v);
         if (p < to)
             std::fill (p, to, values[m]);
     }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
 #include <limits>
-
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace pm
 {
@@ -45,17 +43,16 @@ namespace randomRun
         return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
     }
 
-   #if defined (__SSE2__)
-    /** Four values of a group from `base`. SSE2 has neither a 64-bit multiply nor
-        an unsigned conversion. The 48-bit product is the product of the multiplier's and the
-        seed's lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits
-        reach the value and which one multiply-add of 16-bit pairs gives (the lower 16 bits of a
-        product are the same signed or unsigned); the value's 32 bits are converted as their two
-        16-bit halves, whose scaled sum rounds once, as the conversion of the whole does. */
+    /** Four values of a group from `base`. The lanes have neither a 64-bit multiply nor an
+        unsigned conversion. The 48-bit product is the product of the multiplier's and the seed's
+        lower 32 bits (one 32 × 32 multiply) plus the cross terms, of which only 16 bits reach the
+        value and which one multiply-add of 16-bit pairs gives (the lower 16 bits of a product are
+        the same signed or unsigned); the value's 32 bits are converted as their two 16-bit halves,
+        whose scaled sum rounds once, as the conversion of the whole does. */
     struct FourAhead
     {
-        __m128i mulLow[2], add[2];      // 64-bit lanes: the multiplier's lower 32 bits, the increment
-        __m128i mulCross;               // 32-bit lanes: the multiplier's lowest 16 bits, then its bits 32 to 47
+        lanes::WordLanes mulLow[2], add[2];   // the multiplier's lower 32 bits, the increment
+        lanes::IntLanes mulCross;             // the multiplier's lowest 16 bits, then its bits 32 to 47
 
         /** Lane l is the (k + 1 + spacing · l)-th step. */
         FourAhead (int k, int spacing) noexcept
@@ -65,33 +62,29 @@ namespace randomRun
                 mul[l] = ahead[(size_t) (k + spacing * l)].mul;
             for (int h = 0; h < 2; ++h)
             {
-                mulLow[h] = _mm_set_epi64x ((long long) (mul[2 * h + 1] & 0xffffffffu), (long long) (mul[2 * h] & 0xffffffffu));
-                add[h] = _mm_set_epi64x ((long long) ahead[(size_t) (k + spacing * (2 * h + 1))].add,
-                                         (long long) ahead[(size_t) (k + spacing * 2 * h)].add);
+                mulLow[h] = lanes::WordLanes { mul[2 * h] & 0xffffffffu, mul[2 * h + 1] & 0xffffffffu };
+                add[h] = lanes::WordLanes { ahead[(size_t) (k + spacing * 2 * h)].add, ahead[(size_t) (k + spacing * (2 * h + 1))].add };
             }
-            const auto cross = [] (std::uint64_t m) { return (int) ((m & 0xffffu) | ((m >> 32) << 16)); };
-            mulCross = _mm_set_epi32 (cross (mul[3]), cross (mul[2]), cross (mul[1]), cross (mul[0]));
+            const auto cross = [] (std::uint64_t m) { return (std::int32_t) ((m & 0xffffu) | ((m >> 32) << 16)); };
+            mulCross = lanes::IntLanes { cross (mul[0]), cross (mul[1]), cross (mul[2]), cross (mul[3]) };
         }
 
         /** The values from `base`, a seed of 48 bits. */
-        __m128 values (std::uint64_t base) const noexcept
+        lanes::Lanes values (std::uint64_t base) const noexcept
         {
-            const __m128i baseLow = _mm_set1_epi64x ((long long) (base & 0xffffffffu));
+            using namespace lanes;
+            const WordLanes baseLow = WordLanes {} + (base & 0xffffffffu);
             // Pairs the multiplier's lowest 16 bits with the seed's bits 32 to 47, and the other way round.
-            const __m128i baseCross = _mm_set1_epi32 ((int) ((base >> 32) | ((base & 0xffffu) << 16)));
-            const __m128i cross = _mm_madd_epi16 (baseCross, mulCross);
-            const __m128 p0 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[0]), add[0]));
-            const __m128 p1 = _mm_castsi128_ps (_mm_add_epi64 (_mm_mul_epu32 (baseLow, mulLow[1]), add[1]));
-            const __m128i upper = _mm_and_si128 (_mm_add_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1))), cross),
-                                                 _mm_set1_epi32 (0xffff));
-            const __m128i lower = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (p0, p1, _MM_SHUFFLE (2, 0, 2, 0))), 16);
-            const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (upper), _mm_set1_ps (0x1p-16f)),
-                                         _mm_mul_ps (_mm_cvtepi32_ps (lower), _mm_set1_ps (0x1p-32f)));
-            const __m128 one = _mm_set1_ps (1.0f);
-            return _mm_sub_ps (r, _mm_and_ps (_mm_cmpeq_ps (r, one), _mm_set1_ps (std::numeric_limits<float>::epsilon())));
+            const IntLanes baseCross = IntLanes {} + (std::int32_t) ((base >> 32) | ((base & 0xffffu) << 16));
+            const IntLanes cross = multiplyAddHalves (baseCross, mulCross);
+            const WordLanes p0 = multiplyLowHalves (baseLow, mulLow[0]) + add[0];
+            const WordLanes p1 = multiplyLowHalves (baseLow, mulLow[1]) + add[1];
+            const IntLanes upper = (upperHalves (p0, p1) + cross) & 0xffff;
+            const IntLanes lower = (IntLanes) ((UIntLanes) lowerHalves (p0, p1) >> 16);
+            const Lanes r = __builtin_convertvector (upper, Lanes) * 0x1p-16f + __builtin_convertvector (lower, Lanes) * 0x1p-32f;
+            return r - fromBits<Lanes> ((r == 1.0f) & bitsOf (splat (std::numeric_limits<float>::epsilon())));
         }
     };
-   #endif
 }
 
 /** The next values of rng.nextFloat(), bit for bit, dealt out by their place in a frame, a group
@@ -108,23 +101,17 @@ public:
     FloatDealer (juce::Random& generator, int valuesPerFrame, float* const* outputs) noexcept
         : rng (generator), perFrame (valuesPerFrame), out (outputs), seed ((std::uint64_t) generator.getSeed() & randomRun::mask)
     {
-       #if defined (__SSE2__)
         for (int j = 0; j < perFrame; ++j)
-            lanes[(size_t) j] = randomRun::FourAhead (j, perFrame);
-       #endif
+            fours[(size_t) j] = randomRun::FourAhead (j, perFrame);
     }
 
     /** The values of frames i to i + framesAtOnce − 1: groups in order, from frame 0. */
     void group (int i) noexcept
     {
-       #if defined (__SSE2__)
         for (int j = 0; j < perFrame; ++j)
             if (out[j] != nullptr)
-                _mm_storeu_ps (out[j] + i, lanes[(size_t) j].values (seed));
+                lanes::store (out[j] + i, fours[(size_t) j].values (seed));
         seed = (seed * stepFrames.mul + stepFrames.add) & randomRun::mask;
-       #else
-        finish (i, i + randomRun::framesAtOnce);
-       #endif
     }
 
     /** The values of frames i to numFrames − 1, after the groups before i, and rng left where
@@ -147,10 +134,8 @@ private:
     float* const* out;
     std::uint64_t seed;
     const randomRun::Step stepFrames = randomRun::ahead[(size_t) (perFrame * randomRun::framesAtOnce - 1)];
-   #if defined (__SSE2__)
-    std::array<randomRun::FourAhead, randomRun::mostPerFrame> lanes { randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0),
-                                                                      randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0) };
-   #endif
+    std::array<randomRun::FourAhead, randomRun::mostPerFrame> fours { randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0),
+                                                                     randomRun::FourAhead (0, 0), randomRun::FourAhead (0, 0) };
 };
 
 /** The value that the `steps`-th call of nextFloat() returns on a juce::Random whose seed is

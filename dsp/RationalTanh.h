@@ -2,8 +2,6 @@
 
 #include "dsp/Lanes.h"
 
-#include <algorithm>
-
 namespace pm
 {
 
@@ -12,8 +10,8 @@ namespace pm
     relative error (2.3e-8) and clamped beyond, where tanh is within 2.5e-8 of ±1. In float
     arithmetic that is within 7 ulp of tanh for every float, a little looser than glibc's vector
     tanh (4 ulp) but about three times cheaper, and the same bits on every platform: plain
-    products, sums and one division, eight lanes at a time where the machine has AVX2, four
-    where SSE2 is there. NaN stays NaN. */
+    products, sums and one division, run eight or four lanes at a time (lanes::run). NaN stays
+    NaN. */
 void rationalTanh (const float* in, float* out, int n) noexcept;
 
 namespace rationalTanhTerms
@@ -26,43 +24,25 @@ namespace rationalTanhTerms
 }
 
 /** The same tanh inline, for loops that do their own work on each value around it in one pass:
-    a vector of lanes of any width the build has (each lane the same operations, so the same
-    bits), one value where there is no SSE2. */
-#if defined (__SSE2__)
+    one float or lanes of any width, each lane the same operations, so the same bits. */
 template <typename V>
 inline V rationalTanhOf (V x) noexcept
 {
     using namespace rationalTanhTerms;
     // The constant first: where x is NaN, least and most give their second operand, x.
-    const V c = V {} + clampAt;
+    const V c = lanes::splat<V> (clampAt);
     x = lanes::least (c, lanes::most (V {} - c, x));
     const V s = x * x;
     const auto step = [s] (V sum, float coefficient) { return sum * s + coefficient; };
-    const V p = step (step (step (step (V {} + p4, p3), p2), p1), p0);
-    const V q = step (step (step (step (V {} + q4, q3), q2), q1), 1.0f);
+    const V p = step (step (step (step (lanes::splat<V> (p4), p3), p2), p1), p0);
+    const V q = step (step (step (step (lanes::splat<V> (q4), q3), q2), q1), 1.0f);
     return x * p / q;
 }
-#else
-inline float rationalTanhOf (float x) noexcept
-{
-    using namespace rationalTanhTerms;
-    x = std::clamp (x, -clampAt, clampAt);
-    const float s = x * x;
-    const float p = (((p4 * s + p3) * s + p2) * s + p1) * s + p0;
-    const float q = (((q4 * s + q3) * s + q2) * s + q1) * s + 1.0f;
-    return x * p / q;
-}
-#endif
 
 /** rationalTanhOf() for four floats (in and out may be the same). */
 inline void rationalTanhOfFour (const float* in, float* out) noexcept
 {
-#if defined (__SSE2__)
-    _mm_storeu_ps (out, rationalTanhOf (_mm_loadu_ps (in)));
-#else
-    for (int k = 0; k < 4; ++k)
-        out[k] = rationalTanhOf (in[k]);
-#endif
+    lanes::store (out, rationalTanhOf (lanes::load (in)));
 }
 
 } // namespace pm

@@ -1,17 +1,16 @@
 #include "engine/PelmoraProcessor.h"
 
+#include "dsp/Lanes.h"
 #include "engine/Blend.h"
 #include "engine/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
+    using pm::lanes::Lanes, pm::lanes::load, pm::lanes::most;
+
     /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
         headroom above it, so the output never reaches full scale. */
     constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
@@ -28,40 +27,27 @@ namespace
         but testing for it costs less than telling it apart). */
     int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
 
-#if defined(__SSE2__)
-    float largestLane (__m128 m) noexcept
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, m);
-        return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-    }
-#endif
+    /** The lanes' running maximum with a run's magnitudes: a NaN lane keeps the maximum so far. */
+    Lanes peakIn (Lanes values, Lanes sofar) noexcept { return most (pm::lanes::magnitude (values), sofar); }
 
     /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
         the cheapest read-only test of whether the limit has anything to do. */
     float peakOf (const float* y, int numSamples) noexcept
     {
-        int j = 0;
-        float peak = 0.0f;
-#if defined(__SSE2__)
         // Four running maxima, so that the loads, not the wait on each maximum, set the pace.
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps(), m3 = _mm_setzero_ps(), m4 = _mm_setzero_ps();
-        const auto peakIn = [magnitude] (const float* at, __m128 sofar) {
-            return _mm_max_ps (_mm_and_ps (_mm_loadu_ps (at), magnitude), sofar);   // a NaN lane keeps sofar
-        };
-        for (; j + 16 <= numSamples; j += 16)
+        constexpr int width = pm::lanes::width;
+        int j = 0;
+        Lanes m {}, m2 {}, m3 {}, m4 {};
+        for (; j + 4 * width <= numSamples; j += 4 * width)
         {
-            m = peakIn (y + j, m);
-            m2 = peakIn (y + j + 4, m2);
-            m3 = peakIn (y + j + 8, m3);
-            m4 = peakIn (y + j + 12, m4);
+            m = peakIn (load (y + j), m);
+            m2 = peakIn (load (y + j + width), m2);
+            m3 = peakIn (load (y + j + 2 * width), m3);
+            m4 = peakIn (load (y + j + 3 * width), m4);
         }
-        for (; j + 4 <= numSamples; j += 4)
-            m = peakIn (y + j, m);
-        m2 = _mm_max_ps (m2, _mm_max_ps (m3, m4));
-        peak = largestLane (_mm_max_ps (m, m2));
-#endif
+        for (; j + width <= numSamples; j += width)
+            m = peakIn (load (y + j), m);
+        float peak = pm::lanes::largestLane (most (m, most (m2, most (m3, m4))));
         for (; j < numSamples; ++j)
             peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
         return peak;
@@ -73,26 +59,23 @@ namespace
     template <bool mono>
     float feedAndPeakOf (const float* first, const float* second, float* dest, int numSamples) noexcept
     {
+        constexpr int width = pm::lanes::width;
         int j = 0;
-        float peak = 0.0f;
-#if defined(__SSE2__)
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), half = _mm_set1_ps (0.5f);
-        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps();
-        for (; j + 4 <= numSamples; j += 4)
+        Lanes m {}, m2 {};
+        for (; j + width <= numSamples; j += width)
         {
-            const __m128 a = _mm_loadu_ps (first + j);
-            m = _mm_max_ps (_mm_and_ps (a, magnitude), m);   // a NaN lane keeps the maximum so far
+            const Lanes a = load (first + j);
+            m = peakIn (a, m);
             if constexpr (mono)
-                _mm_storeu_ps (dest + j, a);
+                pm::lanes::store (dest + j, a);
             else
             {
-                const __m128 b = _mm_loadu_ps (second + j);
-                m2 = _mm_max_ps (_mm_and_ps (b, magnitude), m2);
-                _mm_storeu_ps (dest + j, _mm_mul_ps (_mm_add_ps (a, b), half));
+                const Lanes b = load (second + j);
+                m2 = peakIn (b, m2);
+                pm::lanes::store (dest + j, (a + b) * 0.5f);
             }
         }
-        peak = largestLane (_mm_max_ps (m, m2));
-#endif
+        float peak = pm::lanes::largestLane (most (m, m2));
         for (; j < numSamples; ++j)
         {
             peak = std::abs (first[j]) > peak ? std::abs (first[j]) : peak;

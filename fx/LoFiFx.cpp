@@ -13,10 +13,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace pm
 {
 
@@ -114,20 +110,16 @@ namespace
     void readTaps (const float* line, const int* index, const int* next, const float* frac, int n, float* out) noexcept
     {
         int i = 0;
-       #if defined (__SSE2__)
         int wraps = 0;
         for (int t = 0; t < n; ++t)
             wraps |= next[t] == 0 ? 1 : 0;
         if (wraps == 0)
-            for (; i + 4 <= n; i += 4)
+            for (; i + lanes::width <= n; i += lanes::width)
             {
-                const auto pair = [line] (int j) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (line + j)); };
-                const __m128 first = _mm_unpacklo_ps (pair (index[i]), pair (index[i + 1]));      // a0 a1 b0 b1
-                const __m128 second = _mm_unpacklo_ps (pair (index[i + 2]), pair (index[i + 3])); // a2 a3 b2 b3
-                const __m128 a = _mm_movelh_ps (first, second), b = _mm_movehl_ps (second, first);
-                _mm_storeu_ps (out + i, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (frac + i))));
+                Lanes a, b;
+                lanes::loadNeighbours (line, index + i, a, b);
+                lanes::store (out + i, a + (b - a) * lanes::load (frac + i));
             }
-       #endif
         for (; i < n; ++i)
             out[i] = DelayLine::readAt (line, { index[i], next[i], frac[i] });
     }

@@ -3,11 +3,14 @@
 // builds on, and the same result for a value wherever it falls in a run.
 
 #include "dsp/ExpBelowZero.h"
+#include "dsp/Lanes.h"
+#include "dsp/Quantise.h"
 #include "dsp/RationalTanh.h"
 #include "dsp/VectorMaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,41 +135,52 @@ TEST (VectorMaths, TheOneValueExpBelowZeroGivesTheBitsOfTheFourLaneOne)
         ASSERT_EQ (pm::expBelowZero (x[(size_t) i]), y[(size_t) i]) << x[(size_t) i];
 }
 
-#if defined (__SSE2__)
-TEST (VectorMaths, EightLanesGiveTheBitsOfFour)
+TEST (VectorMaths, WideAndNarrowRunsGiveTheSameBits)
 {
     // Machines with AVX2 take the runs eight values at a time, the others four: every value must
     // come out the same on both, including the extremes, NaN and the values either side of the
-    // clamps.
+    // clamps and of the whole floats.
+    if (! pm::lanes::wide())
+        GTEST_SKIP() << "this machine runs four lanes only";
+
+    struct Narrow
+    {
+        Narrow() { pm::lanes::forceNarrow (true); }
+        ~Narrow() { pm::lanes::forceNarrow (false); }
+    };
     struct Case
     {
         const char* name;
         void (*run) (const float*, float*, int);
-        __m128 (*four) (__m128);
         float lo, hi;
     };
     const Case cases[] = {
-        { "rational tanh", pm::rationalTanh, pm::rationalTanhOf<__m128>, -12.0f, 12.0f },
-        { "exp below zero", pm::expBelowZero, pm::expBelowZero<__m128>, -90.0f, 0.0f },
+        { "rational tanh", pm::rationalTanh, -12.0f, 12.0f },
+        { "exp below zero", pm::expBelowZero, -90.0f, 0.0f },
+        { "quantiser", [] (const float* in, float* out, int n) {
+              std::copy (in, in + n, out);
+              pm::quantiseBlock (out, n, 37.5f);
+          }, -3.0e5f, 3.0e5f },
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float extremes[] = { inf, -inf, std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f, 1e-30f, -1e-30f,
-                               9.1f, std::nextafter (9.1f, inf), -87.0f, std::nextafter (-87.0f, -inf) };
+                               9.1f, std::nextafter (9.1f, inf), -87.0f, std::nextafter (-87.0f, -inf),
+                               8388608.0f / 37.5f, -8388608.0f / 37.5f, 0.5f / 37.5f, -0.5f / 37.5f };
     constexpr int count = 400000;
     for (const auto& c : cases)
     {
         std::vector<float> x (std::begin (extremes), std::end (extremes));
         for (int i = 0; i < count; ++i)
             x.push_back (c.lo + (c.hi - c.lo) * (float) i / (float) (count - 1));
-        x.resize ((x.size() + 3) / 4 * 4);
-        std::vector<float> run (x.size()), four (x.size());
-        c.run (x.data(), run.data(), (int) x.size());
-        for (size_t i = 0; i < x.size(); i += 4)
-            _mm_storeu_ps (four.data() + i, c.four (_mm_loadu_ps (x.data() + i)));
+        std::vector<float> wide (x.size()), narrow (x.size());
+        c.run (x.data(), wide.data(), (int) x.size());
+        {
+            const Narrow fourLanes;
+            c.run (x.data(), narrow.data(), (int) x.size());
+        }
         for (size_t i = 0; i < x.size(); ++i)
-            ASSERT_EQ (std::memcmp (&run[i], &four[i], sizeof (float)), 0) << c.name << " of " << x[i];
+            ASSERT_EQ (std::memcmp (&wide[i], &narrow[i], sizeof (float)), 0) << c.name << " of " << x[i];
     }
 }
-#endif
 
 } // namespace
