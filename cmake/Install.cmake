@@ -33,7 +33,8 @@ list(JOIN pelmora_bundles " " pelmora_bundles)
 # First of all rules: refuse unusable folders before anything is written, and note which folders
 # the install is about to create, so that uninstalling removes those and no others.
 install(CODE "include([==[${PROJECT_SOURCE_DIR}/cmake/InstallSteps.cmake]==])
-pelmora_install_begin(FOLDERS ${pelmora_prefix_folders} BUNDLES ${pelmora_bundles})")
+pelmora_install_begin(BUILD_MANIFEST [==[${CMAKE_BINARY_DIR}/install_manifest.txt]==]
+                      FOLDERS ${pelmora_prefix_folders} BUNDLES ${pelmora_bundles})")
 
 install(TARGETS pelmora-render RUNTIME DESTINATION bin)
 if(TARGET pelmora-render-man)

@@ -62,10 +62,14 @@ function(pelmora_install_missing_folders out folder)
     set(${out} ${missing} PARENT_SCOPE)
 endfunction()
 
-# pelmora_install_begin(FOLDERS <folder under the prefix>... BUNDLES <format> <bundle>...)
+# pelmora_install_begin(BUILD_MANIFEST <file> FOLDERS <folder under the prefix>...
+#                       BUNDLES <format> <bundle>...)
 function(pelmora_install_begin)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "FOLDERS;BUNDLES")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "BUILD_MANIFEST" "FOLDERS;BUNDLES")
     pelmora_install_check_folder("The prefix (PREFIX)" "${CMAKE_INSTALL_PREFIX}")
+    # CMake rewrites its own list in the build folder at the end; an earlier install as root
+    # (sudo make install-built) leaves one that this user could not overwrite, but can remove.
+    file(REMOVE "${arg_BUILD_MANIFEST}")
 
     set(created)
     foreach(folder IN LISTS arg_FOLDERS)
