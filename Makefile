@@ -77,50 +77,50 @@ uninstall:
 
 # Benchmarks (Google Benchmark), never part of the tests' verdict.
 bench: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
-	@ninja -C $(BUILD_DIR) pelmora_bench
-	@$(BUILD_DIR)/bench/pelmora_bench --benchmark_min_time=0.2 $(BENCH_ARGS)
+	@cmake -S . -B "$(BUILD_DIR)" -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
+	@ninja -C "$(BUILD_DIR)" pelmora_bench
+	@"$(BUILD_DIR)/bench/pelmora_bench" --benchmark_min_time=0.2 $(BENCH_ARGS)
 
 # Pelmora's LV2 against other LV2 effects in the project's own host (docs/PERFORMANCE.md), with
 # the peer plug-ins' Debian packages; fails when one of Pelmora's own effects is slower than its
 # fastest peer.
 bench-peers:
 	@bash scripts/install-deps.sh build test peers
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
-	@ninja -C $(BUILD_DIR) pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2
-	@bash bench/peers.sh --build $(BUILD_DIR)
+	@cmake -S . -B "$(BUILD_DIR)" -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
+	@ninja -C "$(BUILD_DIR)" pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2
+	@bash bench/peers.sh --build "$(BUILD_DIR)"
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests
 # under ThreadSanitizer; each in a build folder of its own.
 asan: deps
-	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=address,undefined > /dev/null
-	@ninja -C $(BUILD_DIR)-asan pelmora_tests
+	@cmake -S . -B "$(BUILD_DIR)-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=address,undefined > /dev/null
+	@ninja -C "$(BUILD_DIR)-asan" pelmora_tests
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(BUILD_DIR)-asan --output-on-failure -j $(JOBS) -E 'lv2_bundle|validate_|jalv_|ardour_'
+		ctest --test-dir "$(BUILD_DIR)-asan" --output-on-failure -j $(JOBS) -E 'lv2_bundle|validate_|jalv_|ardour_'
 
 tsan: deps
-	@cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null
-	@ninja -C $(BUILD_DIR)-tsan pelmora_tests
+	@cmake -S . -B "$(BUILD_DIR)-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null
+	@ninja -C "$(BUILD_DIR)-tsan" pelmora_tests
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir $(BUILD_DIR)-tsan --output-on-failure -j $(JOBS) -R 'Concurrency'
+		ctest --test-dir "$(BUILD_DIR)-tsan" --output-on-failure -j $(JOBS) -R 'Concurrency'
 
 # libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer), each run for
 # FUZZ_SECONDS from the committed seed corpus; new inputs go to $(BUILD_DIR)-fuzz/corpus, crashes
 # to $(BUILD_DIR)-fuzz/crashes. `make fuzz-ci` is the short run CI does.
 fuzz: deps
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B "$(BUILD_DIR)-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPELMORA_FUZZ=ON -DBUILD_TESTING=OFF -DPELMORA_SANITIZE=address,undefined,fuzzer-no-link > /dev/null
-	@ninja -C $(BUILD_DIR)-fuzz $(addprefix fuzz_,$(FUZZERS))
-	@mkdir -p $(BUILD_DIR)-fuzz/crashes
+	@ninja -C "$(BUILD_DIR)-fuzz" $(addprefix fuzz_,$(FUZZERS))
+	@mkdir -p "$(BUILD_DIR)-fuzz/crashes"
 	@set -e; for f in $(FUZZERS); do \
-		mkdir -p $(BUILD_DIR)-fuzz/corpus/$$f; \
+		mkdir -p "$(BUILD_DIR)-fuzz/corpus/$$f"; \
 		echo "== fuzz_$$f for $(FUZZ_SECONDS) s"; \
 		case " $(XML_FUZZERS) " in *" $$f "*) options="$(XML_FUZZ_OPTIONS)" ;; *) options="$(OTHER_FUZZ_OPTIONS)" ;; esac; \
-		$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 $$options -print_final_stats=1 \
-			-artifact_prefix=$(BUILD_DIR)-fuzz/crashes/$$f- $(BUILD_DIR)-fuzz/corpus/$$f tests/fuzz/corpus/$$f 2>&1 \
+		"$(BUILD_DIR)-fuzz/tests/fuzz/fuzz_$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=20 $$options -print_final_stats=1 \
+			-artifact_prefix="$(BUILD_DIR)-fuzz/crashes/$$f-" "$(BUILD_DIR)-fuzz/corpus/$$f" tests/fuzz/corpus/$$f 2>&1 \
 			| grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|ERROR|SUMMARY)|Test unit written" ; \
 		test $${PIPESTATUS[0]} -eq 0; \
-		largest=$$(find $(BUILD_DIR)-fuzz/corpus/$$f -type f -printf '%s\n' | sort -n | tail -1); \
+		largest=$$(find "$(BUILD_DIR)-fuzz/corpus/$$f" -type f -printf '%s\n' | sort -n | tail -1); \
 		echo "largest new input: $${largest:-none} bytes"; \
 	done
 
@@ -128,4 +128,4 @@ fuzz-ci:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+	@rm -rf -- "$(BUILD_DIR)" "$(BUILD_DIR)-asan" "$(BUILD_DIR)-tsan" "$(BUILD_DIR)-fuzz"
