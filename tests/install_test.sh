@@ -55,19 +55,19 @@ check_installed() {
 # folder", variables separated by |. Every install is checked as it is made and again after the
 # last; one uninstall must then restore the tree.
 run_case() {
-  local name=$1 uninstall_vars=$2 spec vars where
+  local name=$1 uninstall_vars=$2 entry vars where
   shift 2
   local before
   before=$(snapshot)
-  for spec in "$@"; do
-    IFS=';' read -r vars where <<< "$spec"
+  for entry in "$@"; do
+    IFS=';' read -r vars where <<< "$entry"
     IFS='|' read -r -a vars <<< "$vars"
     "${make_cmd[@]}" install-built "${vars[@]}" > "$log" 2>&1 || { cat "$log"; fail "$name: install failed"; }
     IFS=';' read -r -a where <<< "$where"
     check_installed "${where[@]}"
   done
-  for spec in "$@"; do
-    IFS=';' read -r -a where <<< "${spec#*;}"
+  for entry in "$@"; do
+    IFS=';' read -r -a where <<< "${entry#*;}"
     check_installed "${where[@]}"
   done
   IFS='|' read -r -a vars <<< "$uninstall_vars"
