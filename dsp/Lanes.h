@@ -233,7 +233,7 @@ namespace detail
     /** The run's whole eights. Everything the kernel calls is inlined here, where eight lanes are
         built for AVX2. */
     template <typename Kernel>
-    [[gnu::target ("avx2"), gnu::flatten]] int eights (const float* in, float* out, int n, Kernel& kernel) noexcept
+    [[gnu::target ("avx2"), gnu::flatten]] int eights (const float* in, float* out, int n, Kernel kernel) noexcept
     {
         int i = 0;
         for (; i + wideWidth <= n; i += wideWidth)
@@ -249,10 +249,11 @@ namespace detail
     at a time where wide() says so and the kernel takes WideLanes, then four at a time, and its
     last values one at a time where the kernel takes a float, else through four padded lanes.
     A kernel for any width should be written once, with the operations above, so that each value
-    gets the same bits whichever width it falls into.
+    gets the same bits whichever width it falls into. It is taken by value, so that what it
+    captures stays in registers across the stores, which may write anywhere.
 */
 template <typename Kernel>
-inline void run (const float* in, float* out, int n, Kernel&& kernel) noexcept
+inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
 {
     int i = 0;
 #if PM_WIDE_LANES

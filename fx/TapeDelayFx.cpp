@@ -77,7 +77,7 @@ void TapeDelayFx::setParams (const float* p)
     feedback = EchoLines::limitFeedback (feedbacks.map (p1));
     // A low-pass coefficient outside 0..1 would make the loop's filter unstable.
     const float tone = juce::jlimit (0.0f, 1.0f, tones.map (p2));
-    loopFilter.setCoefficients (1.0f - tone, tone);
+    loopFilter.setCoefficients ({ 1.0f - tone, tone });
 }
 
 void TapeDelayFx::process (float* const* channels, int numChannels, int numSamples)
