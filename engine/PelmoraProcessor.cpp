@@ -1,7 +1,7 @@
 #include "engine/PelmoraProcessor.h"
 
+#include "dsp/Blend.h"
 #include "dsp/Lanes.h"
-#include "engine/Blend.h"
 #include "engine/StateDocument.h"
 
 #include <algorithm>
@@ -220,61 +220,34 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
     }
 }
 
-void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
+float PelmoraProcessor::feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept
 {
-    const auto scope = scopeFifo.write (numSamples);
-    const auto fill = [&] (int start, int size, int offset) {
-        float* dest = scopeBuffer.data() + start;
-        if (first == second)
-            std::copy (first + offset, first + offset + size, dest);
-        else
-            for (int k = 0; k < size; ++k)
-                dest[k] = (first[offset + k] + second[offset + k]) * 0.5f;
-    };
-    fill (scope.startIndex1, scope.blockSize1, 0);
-    fill (scope.startIndex2, scope.blockSize2, scope.blockSize1);
+    float* const dest = scopeBuffer.data();
+    return std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
+                     feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
 }
 
 void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
 {
     if (mixSmoothed.isSmoothing())
     {
-        const float* dry0 = dryBuffer.getReadPointer (0);
-        const float* dry1 = dryBuffer.getReadPointer (1);
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const float g = mixSmoothed.getNextValue();
-            out[0][j] = softLimit (pm::blend (dry0[j], out[0][j], g));
-            if (numChannels > 1)
-                out[1][j] = softLimit (pm::blend (dry1[j], out[1][j], g));
-        }
+        const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
+        pm::blendRamp (dry, out, out, numChannels, numSamples, [this] { return mixSmoothed.getNextValue(); });
+        for (int c = 0; c < numChannels; ++c)
+            limitWhereNeeded (out[c], numSamples, 1);
         return;
     }
 
-    // A steady mix: one pass that the compiler can vectorise, and the limit only where some
-    // sample needs it (or is NaN, which the limit leaves as it is).
+    // A steady mix: a pass that the compiler can vectorise, and the limit only where some sample
+    // needs it (or is NaN, which the limit leaves as it is).
     const float g = mixSmoothed.getTargetValue();
     for (int c = 0; c < numChannels; ++c)
     {
         float* y = out[c];
-        const float* dry = dryBuffer.getReadPointer (c);
+        pm::blendRun (dryBuffer.getReadPointer (c), y, y, numSamples, g);
         int needed = 0;
-        if (g == 0.0f || g == 1.0f)
-        {
-            if (g == 0.0f)
-                std::copy (dry, dry + numSamples, y);
-            for (int j = 0; j < numSamples; ++j)
-                needed |= needsLimit (y[j]);
-        }
-        else
-        {
-            for (int j = 0; j < numSamples; ++j)
-            {
-                const float v = dry[j] + (y[j] - dry[j]) * g;
-                y[j] = v;
-                needed |= needsLimit (v);
-            }
-        }
+        for (int j = 0; j < numSamples; ++j)
+            needed |= needsLimit (y[j]);
         limitWhereNeeded (y, numSamples, needed);
     }
 }
@@ -290,10 +263,8 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
     const float* first = out[0];
     const float* second = out[numChannels - 1];
     const auto scope = scopeFifo.write (numSamples);
-    float* const dest = scopeBuffer.data();
     const int fed = scope.blockSize1 + scope.blockSize2;
-    float peak = std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
-                           feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    float peak = feedScope (scope, first, second);
     // A full FIFO (no editor draining it) takes fewer samples than the block has.
     if (fed < numSamples)
         peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
@@ -302,8 +273,7 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
 
     for (int c = 0; c < numChannels; ++c)
         limitWhereNeeded (out[c], numSamples, 1);
-    feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1);
-    feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
+    feedScope (scope, first, second);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -367,7 +337,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         if (blendDry)
         {
             mixAndLimit (chain, total == 1 ? 1 : 2, n);
-            pushToScope (first, second, n);
+            feedScope (scopeFifo.write (n), first, second);
         }
         else
             limitOnlyAndFeedScope (chain, total == 1 ? 1 : 2, n);

@@ -107,7 +107,9 @@ private:
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
     void limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept;
-    void pushToScope (const float* first, const float* second, int numSamples) noexcept;
+    /** Writes the mono feed of a run into the part of the scope's ring that `scope` holds and
+        returns the largest magnitude of the run's samples fed, NaN left out. */
+    float feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)
 };
