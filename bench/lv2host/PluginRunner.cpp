@@ -147,12 +147,14 @@ bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostO
     for (int n = 0; n < numInstances; ++n)
     {
         Instance inst;
-        inst.handle = lilv_plugin_instantiate (plugin, options.sampleRate, features.list());
+        inst.worker = std::make_unique<Worker>();
+        inst.handle = lilv_plugin_instantiate (plugin, options.sampleRate, features.listWith (inst.worker->feature()).data());
         if (inst.handle == nullptr)
         {
             error = "the plug-in failed to instantiate";
             return false;
         }
+        inst.worker->attach (inst.handle);
         inst.controls = values;
         instances.push_back (std::move (inst));
         auto& in = instances.back();
@@ -254,6 +256,7 @@ void PluginRunner::runBlock (const float* const* channels)
         }
         resetAtoms (inst);
         lilv_instance_run (inst.handle, (uint32_t) block);
+        inst.worker->endBlock();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AudioData.h"
 #include "HostFeatures.h"
 #include "HostOptions.h"
+#include "Worker.h"
 
 #include <lilv/lilv.h>
 
@@ -47,6 +48,7 @@ private:
     struct Instance
     {
         LilvInstance* handle = nullptr;
+        std::unique_ptr<Worker> worker;          // its address is the plug-in's schedule handle
         std::vector<std::vector<float>> inputs;  // one block each, main audio inputs
         std::vector<std::vector<float>> outputs; // one block each, main audio outputs
         std::vector<std::vector<float>> spare;   // side-chain/CV inputs (silence) and CV outputs
