@@ -166,7 +166,9 @@ while IFS='|' read -r name rows limit; do
   [ -z "$name" ] && continue
   types=() settings=() peer_args="" names=() slots=()
   for r in $rows; do
-    slots+=("${type_name[${r%@*}]:-type ${r%@*}}$([[ "$r" == *@* ]] && echo " @ ${r#*@}")")
+    slot="${type_name[${r%@*}]:-type ${r%@*}}"
+    [[ "$r" == *@* ]] && slot+=" @ ${r#*@}"
+    slots+=("$slot")
     r="$(full_row "$r")"; t="${r%@*}"
     key="$(closest_of "${category_of_type[$t]:-}" "$r")"
     if [ -z "$key" ]; then echo "peers.sh: chain $name: type $t has no closest peer in $list" >&2; exit 1; fi
