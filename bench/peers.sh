@@ -60,6 +60,7 @@ strip() { sed 's/^ *//; s/ *$//'; }
 words() { tr -s ' ' | strip; }
 # Lines of a list without comments and blank lines.
 entries() { [ -f "$1" ] && grep -v -e '^#' -e '^[[:space:]]*$' "$1" || true; }
+joined() { local IFS='|'; echo "$*" | sed 's/|/ → /g'; }
 full_row() { [[ "$1" == *@* ]] && echo "$1" || echo "$1@0.5,0.5,0.5"; }
 
 # Effect types' names from the render tool's catalogue, where it is built; numbers otherwise.
@@ -158,9 +159,10 @@ while IFS='|' read -r category against limit; do
   targets_of[$category]+="$against $limit"$'\n'
 done < <(entries "$targets_list")
 
-# Chains: Pelmora's four slots against the rows' closest peers in series.
+# Chains: Pelmora's four slots against the rows' closest peers in series, and against their
+# categories' fastest peers (known after the first round, so that chain runs from the second).
 chains=()
-declare -A chain_rows chain_peers chain_limit
+declare -A chain_rows chain_full_rows chain_peers chain_limit
 while IFS='|' read -r name rows limit; do
   name="$(echo "$name" | strip)"; rows="$(echo "$rows" | words)"; limit="$(echo "$limit" | tr -d ' ')"
   [ -z "$name" ] && continue
@@ -173,13 +175,43 @@ while IFS='|' read -r name rows limit; do
     key="$(closest_of "${category_of_type[$t]:-}" "$r")"
     if [ -z "$key" ]; then echo "peers.sh: chain $name: type $t has no closest peer in $list" >&2; exit 1; fi
     types+=("$t"); settings+=("${r#*@}"); peer_args+="${job_args[$key]} "; names+=("${label[$key]}")
+    chain_full_rows[$name]+="$r "
   done
   chains+=("$name")
-  chain_rows[$name]="$(IFS='|'; echo "${slots[*]}" | sed 's/|/ → /g')"; chain_limit[$name]="$limit"
-  chain_peers[$name]="$(IFS='|'; echo "${names[*]}" | sed 's/|/ → /g')"
+  chain_rows[$name]="$(joined "${slots[@]}")"; chain_limit[$name]="$limit"
+  chain_peers[$name]="$(joined "${names[@]}")"
   add_job "pelmora chain $name" "PELMORA_BENCH_CHAIN=$(IFS=,; echo "${types[*]}") PELMORA_BENCH_SETTINGS=$(IFS=';'; echo "${settings[*]}")" pelmora
   add_job "peers chain $name" "" "$peer_args"
 done < <(entries "$chains_list")
+
+# The fastest peer of each category among those that ran so far.
+declare -A fastest
+find_fastest() {
+  local category key
+  for category in "${order[@]}"; do
+    unset 'fastest[$category]'
+    while read -r key; do
+      [ -z "$key" ] || [ -z "${best[$key]+x}" ] && continue
+      if [ -z "${fastest[$category]+x}" ] || awk -v a="${best[$key]}" -v b="${best[${fastest[$category]}]}" 'BEGIN { exit !(a < b) }'; then
+        fastest[$category]="$key"
+      fi
+    done <<< "${peers_of[$category]}"
+  done
+}
+
+add_fastest_chains() {
+  local name r key args names
+  for name in "${chains[@]}"; do
+    args="" names=()
+    for r in ${chain_full_rows[$name]}; do
+      key="${fastest[${category_of_type[${r%@*}]:-}]:-}"
+      [ -z "$key" ] && continue 2
+      args+="${job_args[$key]} "; names+=("${label[$key]}")
+    done
+    label[fastest chain $name]="$(joined "${names[@]}")"
+    add_job "fastest chain $name" "" "$args"
+  done
+}
 
 # One job's fastest of two passes over the file (the first warms the caches), in ns per frame;
 # fails with the host's message in $work/err.
@@ -196,10 +228,13 @@ cpu="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 echo "CPU: ${cpu:-unknown}, $(nproc --all) cores (this run on $(nproc)), load average $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s stereo at 48 kHz, blocks of 512, fastest of $runs interleaved rounds; ns per stereo frame"
 echo
 
-declare -A best failed
-for ((round = 1; round <= runs; ++round)); do
+declare -A best failed rounds_run
+for ((round = 1; round <= runs + (${#chains[@]} > 0); ++round)); do
+  if [ "$round" = 2 ]; then find_fastest; add_fastest_chains; fi
   for job in "${jobs[@]}"; do
     [ -n "${failed[$job]+x}" ] && continue
+    [ "${rounds_run[$job]:-0}" -ge "$runs" ] && continue
+    rounds_run[$job]=$(( ${rounds_run[$job]:-0} + 1 ))
     if ! ns="$(run_job "${job_env[$job]}" "${job_args[$job]}")" || [ -z "$ns" ]; then
       failed[$job]=1
       echo "skipped ${label[$job]:-$job}: $(grep -m1 'pelmora-lv2host' "$work/err" | sed 's|^pelmora-lv2host: ||')" >&2
@@ -215,18 +250,14 @@ ran() { [ -n "${best[$1]+x}" ]; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 above() { awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; }
 
-# Every peer's own figure, and the fastest of each category.
-declare -A fastest
+# Every peer's own figure, and the fastest of each category over all rounds.
 for category in "${order[@]}"; do
   while read -r key; do
-    [ -z "$key" ] && continue
-    ran "$key" || continue
+    [ -z "$key" ] || ! ran "$key" && continue
     printf 'peer  %-15s %-58s %9s\n' "$category" "${label[$key]}" "${best[$key]}"
-    if [ -z "${fastest[$category]+x}" ] || awk -v a="${best[$key]}" -v b="${best[${fastest[$category]}]}" 'BEGIN { exit !(a < b) }'; then
-      fastest[$category]="$key"
-    fi
   done <<< "${peers_of[$category]}"
 done
+find_fastest
 echo
 
 status=0
@@ -286,17 +317,19 @@ done
 
 if [ ${#chains[@]} -gt 0 ]; then
   echo
-  echo "| chain | Pelmora slots | Pelmora | peers in series | ns | ratio | target | verdict |"
-  echo "|---|---|---:|---|---:|---:|---|---|"
+  echo "| chain | Pelmora slots | Pelmora | closest peers in series | ns | ratio | fastest peers in series | ns | ratio | target | verdict |"
+  echo "|---|---|---:|---|---:|---:|---|---:|---:|---|---|"
   for name in "${chains[@]}"; do
-    p="pelmora chain $name" q="peers chain $name" limit="${chain_limit[$name]}"
+    p="pelmora chain $name" q="peers chain $name" f="fastest chain $name" limit="${chain_limit[$name]}"
+    fcells="${label[$f]:-(not all ran)} | ${best[$f]:--} | -"
+    ran "$p" && ran "$f" && fcells="${label[$f]} | ${best[$f]} | $(ratio "${best[$p]}" "${best[$f]}")"
     if ! ran "$p" || ! ran "$q"; then
-      echo "| $name | ${chain_rows[$name]} | ${best[$p]:-did not run} | ${chain_peers[$name]} | ${best[$q]:-did not run} | - | ≤ $limit | UNCHECKED |"
+      echo "| $name | ${chain_rows[$name]} | ${best[$p]:-did not run} | ${chain_peers[$name]} | ${best[$q]:-did not run} | - | $fcells | ≤ $limit × closest | UNCHECKED |"
       status=1; continue
     fi
     r="$(ratio "${best[$p]}" "${best[$q]}")" verdict="ok"
     if above "$r" "$limit"; then verdict="ABOVE"; status=1; fi
-    echo "| $name | ${chain_rows[$name]} | ${best[$p]} | ${chain_peers[$name]} | ${best[$q]} | $r | ≤ $limit | $verdict |"
+    echo "| $name | ${chain_rows[$name]} | ${best[$p]} | ${chain_peers[$name]} | ${best[$q]} | $r | $fcells | $r $( above "$r" "$limit" && echo ">" || echo "≤" ) $limit × closest | $verdict |"
   done
 fi
 
