@@ -14,6 +14,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   jalv jackd2 jack-tools ardour
   help2man
+  sox libsoxr-dev libebur128-dev libcli11-dev
 )
 
 # The Debian LV2 effects bench/peers.sh measures Pelmora against (`make bench-peers`); only with

@@ -22,13 +22,13 @@ TEST_F (RenderBatch, RendersFilesAndFoldersOnWorkersAndCarriesOnPastAFailure)
     EXPECT_EQ (r.exitCode, 2) << r.output;
     for (const auto* name : { "a-pelmora.wav", "b-pelmora.flac", "c-pelmora.aiff", "single-pelmora.wav" })
     {
-        EXPECT_TRUE (r.output.contains (juce::String ("-> ") + name)) << name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("-> " + path (juce::String ("out/") + name))) << name << "\n" << r.output;
         auto reader = read (path (juce::String ("out/") + name));
         ASSERT_NE (reader, nullptr) << name;
     }
     EXPECT_EQ (read (path ("out/b-pelmora.flac"))->lengthInSamples, 7000);
     EXPECT_EQ (read (path ("out/b-pelmora.flac"))->sampleRate, 22050.0);
-    EXPECT_TRUE (r.output.contains ("FAILED broken.wav: ")) << r.output;
+    EXPECT_TRUE (r.output.contains ("FAILED " + path ("songs/broken.wav") + ": ")) << r.output;
     EXPECT_TRUE (r.output.contains ("Rendered 4 of 5 files (1 failed)")) << r.output;
     EXPECT_TRUE (r.output.contains ("on 3 workers")) << r.output;
     EXPECT_FALSE (dir.getChildFile ("out/notes-pelmora.txt").exists());

@@ -82,9 +82,8 @@ TEST_F (RenderFileSafety, TheInputIsNeverOverwrittenThroughAnotherSpellingOfItsP
         { "\"$R\" in.wav -o /proc/self/cwd/in.wav", "would overwrite the input 'in.wav'" },
         { "\"$R\" hard.wav -o in.wav", "would overwrite the input 'hard.wav'" },
         { "\"$R\" in.wav -o out.wav --preset chain.brixel --save-preset d/chain", "the preset would overwrite the input 'chain.brixel'" },
-        { "\"$R\" in.wav -o d/chain.brixel.wav --preset d/chain.brixel --save-preset chain.brixel", "the preset would overwrite the input 'chain.brixel'" },
+        { "\"$R\" in.wav -o d/chain.brixel.wav --preset d/chain.brixel --save-preset chain.brixel", "the preset would overwrite the input 'd/chain.brixel'" },
         { "\"$R\" a/x.wav b/x.wav -O d", "would both be written to" },
-        { "\"$R\" d a/x.wav -O .", "would overwrite the input" },
     };
     for (const auto& c : cases)
     {

@@ -101,7 +101,7 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { path ("in.wav"), "-o", path ("no/such/dir/o.wav") }, 2, "cannot write" },
         { { path ("in.wav"), "-o", path ("o.mp3") }, 1, "output format" },
         { { path ("in.wav"), "-o", path ("o.flac"), "--float" }, 1, "32-bit float" },
-        { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not XML" },
+        { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not well-formed XML" },
         { { path ("in.wav"), "--preset", path ("foreign.brixel") }, 2, "not a Pelmora preset" },
         { { path ("in.wav"), "--preset", path ("lower.brixel") }, 2, "not a Pelmora preset" },
         { { path ("in.wav"), "--preset", path ("deep.brixel") }, 2, "not a Pelmora preset" },

@@ -69,7 +69,7 @@ namespace
     {
         if (job.input != juce::File() && isSameFile (o.snapshot, job.input))
             return fail ("the picture would overwrite the input '" + job.input.getFileName() + "'", exitUsage);
-        if (const auto reason = unreplaceableReason (o.snapshot); reason.isNotEmpty())
+        if (const auto reason = nonFileReason (o.snapshot); reason.isNotEmpty())
             return fail ("cannot write the picture '" + o.snapshot.getFullPathName() + "': " + reason, exitUsage);
         const auto outcome = renderJob (o, job, {}, [&o] (PelmoraProcessor& p, juce::String& error) { return writeEditorSnapshot (p, o.snapshot, error); });
         printWarnings (outcome);
@@ -116,16 +116,17 @@ namespace
                 ++reportedCount;
                 progress.clearLine();
                 const auto& r = outcomes[i];
-                const auto name = jobs[i].input == juce::File() ? juce::String ("(demo)") : jobs[i].input.getFileName();
+                const auto& name = jobs[i].inputName;
                 printWarnings (r);
                 if (r.exitCode != 0)
                 {
                     ++failures;
-                    exitCode = juce::jmax (exitCode, r.exitCode);
+                    // A file that fails fails the batch the same way, whatever its reason.
+                    exitCode = juce::jmax (exitCode, r.exitCode == exitUsage ? exitFile : r.exitCode);
                     std::cerr << "FAILED " << name << ": " << r.error << "\n";
                 }
                 else if (! o.quiet)
-                    std::cout << "ok     " << name << " -> " << jobs[i].output.getFileName() << "  " << juce::String (r.seconds, 2) << " s  " << r.summary << "\n" << std::flush;
+                    std::cout << "ok     " << name << " -> " << shownName (jobs[i].output) << "  " << juce::String (r.seconds, 2) << " s  " << r.summary << "\n" << std::flush;
             }
             double sum = 0.0;
             for (auto& d : done)
@@ -153,6 +154,14 @@ namespace
         if (! plan)
             return fail (error, plan.exitCode);
 
+        for (const auto& note : plan.notes)
+            std::cerr << "pelmora-render: " << note << "\n";
+        if (plan.jobs.empty())
+        {
+            if (! o.quiet)
+                std::cerr << "pelmora-render: nothing to render\n";
+            return 0;
+        }
         if (o.snapshot != juce::File())
             return paintSnapshot (o, plan.jobs.front());
         if (plan.batch)

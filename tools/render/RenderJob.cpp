@@ -6,7 +6,8 @@
 #include "CheckedStream.h"
 #include "DemoSignal.h"
 #include "FileIdentity.h"
-#include "InputLength.h"
+#include "PresetProblem.h"
+
 #include "ReplacingFile.h"
 #include "WavStream.h"
 
@@ -53,7 +54,7 @@ namespace
     /** The audio a job renders: a file's reader, or the demo signal. */
     struct InputAudio
     {
-        std::unique_ptr<juce::AudioFormatReader> reader;
+        std::optional<OpenedInput> file;
         juce::AudioBuffer<float> demo;
         double sampleRate = demoSampleRate;
         int channels = 2;
@@ -65,18 +66,20 @@ namespace
             const int fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
             if (fromInput <= 0)
                 return;
-            if (reader != nullptr)
-                reader->read (&block, 0, fromInput, pos, true, channels > 1);
+            if (file)
+                file->reader->read (&block, 0, fromInput, pos, true, channels > 1);
             else
                 for (int c = 0; c < channels; ++c)
                     block.copyFrom (c, 0, demo, c, (int) pos, fromInput);
         }
+
+        juce::String readError() const { return file ? file->readError() : juce::String(); }
     };
 
     /** Opens the job's input, or makes the demo when it has none and wants audio. */
-    std::optional<Problem> openInput (const juce::File& file, bool wantsDemo, AudioFiles& files, InputAudio& in, juce::StringArray& warnings)
+    std::optional<Problem> openInput (const RenderJob& job, bool wantsDemo, AudioFiles& files, InputAudio& in, juce::StringArray& warnings)
     {
-        if (file == juce::File())
+        if (job.input == juce::File())
         {
             if (wantsDemo)
             {
@@ -87,21 +90,22 @@ namespace
         }
 
         juce::String error;
-        in.reader = files.openReader (file, error);
-        if (in.reader == nullptr)
+        in.file = files.openInput (job.input, job.inputName, error);
+        if (! in.file)
             return Problem { error, exitFile };
-        const auto& r = *in.reader;
+        const auto& r = *in.file->reader;
+        const auto quoted = "'" + job.inputName + "'";
         if (r.numChannels < 1 || r.numChannels > 2)
-            return Problem { "'" + file.getFileName() + "' has " + juce::String (r.numChannels) + " channels; only mono and stereo are supported", exitFile };
+            return Problem { quoted + " has " + juce::String (r.numChannels) + " channels; only mono and stereo are supported", exitFile };
         if (! (r.sampleRate >= 1000.0 && r.sampleRate <= 768000.0))
-            return Problem { "'" + file.getFileName() + "' has an unsupported sample rate of " + juce::String (r.sampleRate) + " Hz", exitFile };
+            return Problem { quoted + " has an unsupported sample rate of " + juce::String (r.sampleRate) + " Hz", exitFile };
 
         in.sampleRate = r.sampleRate;
         in.channels = (int) r.numChannels;
-        in.length = framesHeld (file, r);
-        if (in.length < r.lengthInSamples)
-            warnings.add ("'" + file.getFileName() + "' is shorter than its header says: it holds " + juce::String (in.length)
-                          + " frames, not " + juce::String (r.lengthInSamples) + "; rendering " + juce::String (in.length));
+        in.length = in.file->frames;
+        if (in.length < in.file->declaredFrames && ! job.inputIsStream)
+            warnings.add (quoted + " is shorter than its header says: it holds " + juce::String (in.length)
+                          + " frames, not " + juce::String (in.file->declaredFrames) + "; rendering " + juce::String (in.length));
         return std::nullopt;
     }
 
@@ -123,9 +127,9 @@ namespace
         {
             const auto document = pm::readPresetFile (preset);
             if (document.outcome == pm::DocumentRead::Outcome::notXml)
-                return Problem { "cannot read the preset '" + preset.getFullPathName() + "': missing or not XML", exitFile };
+                return Problem { "cannot read the preset '" + shownName (preset) + "': " + presetProblem (preset), exitFile };
             if (document.outcome == pm::DocumentRead::Outcome::notPelmora)
-                return Problem { "'" + preset.getFileName() + "' is not a Pelmora preset", exitFile };
+                return Problem { "'" + shownName (preset) + "' is not a Pelmora preset", exitFile };
             processor.loadStateXml (*document.xml);
         }
 
@@ -146,7 +150,7 @@ namespace
         }
         if (replacing.commit())
             return true;
-        error = "cannot write '" + file.getFullPathName() + "': " + replacing.error();
+        error = "cannot write '" + shownName (file) + "': " + replacing.error();
         return false;
     }
 
@@ -156,9 +160,9 @@ namespace
     {
         for (const auto& input : inputs)
             if (input != juce::File() && isSameFile (file, input))
-                return juce::String (what) + " would overwrite the input '" + input.getFileName() + "'; choose another name";
-        if (const auto reason = unreplaceableReason (file); reason.isNotEmpty())
-            return juce::String ("cannot write ") + what + " '" + file.getFullPathName() + "': " + reason;
+                return juce::String (what) + " would overwrite the input '" + shownName (input) + "'; choose another name";
+        if (const auto reason = nonFileReason (file); reason.isNotEmpty())
+            return juce::String ("cannot write ") + what + " '" + shownName (file) + "': " + reason;
         return {};
     }
 
@@ -191,9 +195,12 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     const bool toStdout = writesAudio && job.output == juce::File();
     const auto output = throughLink (job.output);
 
+    if (job.problem.isNotEmpty())
+        return fail ({ job.problem, exitFile });
+
     AudioFiles files;
     InputAudio in;
-    if (const auto problem = openInput (job.input, writesAudio, files, in, outcome.warnings))
+    if (const auto problem = openInput (job, writesAudio, files, in, outcome.warnings))
         return fail (*problem);
     const double sampleRate = in.sampleRate;
     const int channels = in.channels;
@@ -207,10 +214,12 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
             return fail ({ conflict, exitUsage });
         format = files.formatForOutput (output);
         if (format == nullptr)
-            return fail ({ "cannot tell the output format from '" + output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage });
+            return fail ({ "cannot tell the output format from '" + shownName (output) + "'; use .wav, .aif, .aiff or .flac", exitUsage });
     }
-    if (writesAudio && o.floatOutput && format != nullptr && ! format->getPossibleBitDepths().contains (32))
-        return fail ({ format->getFormatName() + " cannot hold 32-bit float samples; --float writes WAV only", exitUsage });
+    const int bits = o.floatOutput ? 32 : 24;
+    if (writesAudio && format != nullptr)
+        if (const auto problem = files.bitsProblem (*format, bits); problem.isNotEmpty())
+            return fail ({ problem, exitUsage });
 
     const auto presetTarget = job.savePreset == juce::File() ? juce::File() : throughLink (job.savePreset.withFileExtension (pm::presetExtension));
     for (const auto& [file, what] : { std::pair { presetTarget, "the preset" }, std::pair { job.chainReport, "the chain report" } })
@@ -220,7 +229,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
         if (const auto conflict = outputConflict (file, inputs, what); conflict.isNotEmpty())
             return fail ({ conflict, exitUsage });
         if (! toStdout && writesAudio && isSameFile (file, output))
-            return fail ({ juce::String (what) + " and the audio would be the same file '" + output.getFileName() + "'", exitUsage });
+            return fail ({ juce::String (what) + " and the audio would be the same file '" + shownName (output) + "'", exitUsage });
     }
 
     PelmoraProcessor processor (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
@@ -239,7 +248,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     {
         auto xml = processor.createStateXml();
         if (xml == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { xml->writeTo (s, {}); }, error))
-            return fail ({ error.isEmpty() ? "cannot write the preset '" + presetTarget.getFullPathName() + "'" : error, exitFile });
+            return fail ({ error.isEmpty() ? "cannot write the preset '" + shownName (presetTarget) + "'" : error, exitFile });
     }
     if (job.chainReport != juce::File() && ! replaceWithText (job.chainReport, [&] (juce::OutputStream& s) { s << outcome.report; }, error))
         return fail ({ error, exitFile });
@@ -259,10 +268,13 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     }
     else if (format != nullptr)
     {
+        if (job.makesFolder)
+            output.getParentDirectory().createDirectory();
         replacing.emplace (output);
+
         if (! replacing->isOpen())
-            return fail ({ "cannot write '" + output.getFullPathName() + "': " + replacing->error(), exitFile });
-        writer = files.createWriter (*format, replacing->createStream(), sampleRate, channels, o.floatOutput, error);
+            return fail ({ "cannot write '" + shownName (output) + "': " + replacing->error(), exitFile });
+        writer = files.createWriter (*format, replacing->createStream(), sampleRate, channels, bits, error);
         if (writer == nullptr)
             return fail ({ error, exitUsage });
     }
@@ -272,7 +284,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
 
     juce::AudioBuffer<float> block (channels, o.blockSize);
     juce::MidiBuffer midi;
-    auto failedWrite = [&] { return "writing '" + (toStdout ? juce::String ("standard output") : output.getFullPathName()) + "' failed"; };
+    auto failedWrite = [&] { return "writing '" + (toStdout ? juce::String ("standard output") : shownName (output)) + "' failed"; };
 
     for (juce::int64 pos = 0; pos < total; pos += o.blockSize)
     {
@@ -291,6 +303,9 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
             progress ((double) (pos + n) / (double) total);
     }
 
+    if (const auto readError = in.readError(); readError.isNotEmpty())
+        return fail ({ "reading '" + job.inputName + "' failed: " + readError, exitFile });
+
     outcome.seconds = (double) total / sampleRate;
     outcome.channels = channels;
     outcome.sampleRate = sampleRate;
@@ -307,7 +322,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     writer.reset();
     stdoutStream.reset();
     if (replacing && ! replacing->commit())
-        return fail ({ failedWrite() + ": " + replacing->error() + "; '" + output.getFileName() + "' is unchanged", exitFile });
+        return fail ({ failedWrite() + ": " + replacing->error() + "; '" + shownName (output) + "' is unchanged", exitFile });
     if (stdoutStatus.failed())
         return fail ({ failedWrite() + ": " + stdoutStatus.error, exitFile });
     return outcome;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "StreamInput.h"
+
 
 #include "engine/PelmoraProcessor.h"
 
@@ -13,12 +15,17 @@ namespace pmrender
 struct RenderJob
 {
     juce::File input;                         // none: the demo signal
+    juce::String inputName;                   // the input as the user named it, for messages
+    bool inputIsStream = false;               // a pipe or FIFO, kept in a file while it renders
     juce::File output;                        // none: standard output, or no audio for a snapshot
     std::optional<juce::int64> pullSeed;      // none: pull afresh
     juce::File preset;                        // a resolved --preset, or none
     juce::File savePreset;                    // none: not saved
     juce::File chainReport;                   // none: not saved
     juce::Array<juce::File> protectedFiles;   // the batch's other inputs, never to be overwritten
+    std::shared_ptr<StreamInput> stream;      // keeps the bytes of a streamed input
+    juce::String problem;                     // why the input cannot be read, found while planning
+    bool makesFolder = false;                 // the output's folder is made (a subfolder under -O)
 };
 
 struct RenderOutcome

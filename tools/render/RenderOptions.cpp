@@ -164,8 +164,8 @@ Rendering:
       --version          Show the version.
 
 Exit status: 0 on success, 1 on a bad command line, 2 when a file cannot be read
-or written or a preset is not a Pelmora preset (in a batch: when any file
-failed), 3 when no pull of the --tier came up.
+or written or a preset is not a Pelmora preset (and, in a batch: when any file failed),
+3 when no pull of the --tier came up.
 )";
 }
 
@@ -300,11 +300,12 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
             else if (arg == "--variations") o.variations = (int) n;
             else o.workers = (int) n;
         }
-        else if (arg == "--bpm" || arg == "--tail" || arg == "--mix")
+        else if (arg == "--bpm" || arg == "--tail" || arg == "--mix" || arg == "--stream-timeout")
         {
             if (! value (v)) return {};
             struct Range { double lo, hi; const char* needs; };
-            const auto range = arg == "--bpm" ? Range { 1.0, 999.0, " needs a tempo from 1 to 999" }
+            const auto range = arg == "--stream-timeout" ? Range { 0.001, 3600.0, " needs seconds from 0.001 to 3600" }
+                             : arg == "--bpm" ? Range { 1.0, 999.0, " needs a tempo from 1 to 999" }
                              : arg == "--tail" ? Range { 0.0, 60.0, " needs seconds from 0 to 60" }
                                                : Range { 0.0, 100.0, " needs a percentage from 0 to 100" };
             double x = 0.0;
@@ -312,12 +313,14 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
                 return refuse (arg + range.needs + ", not '" + v + "'");
             if (arg == "--bpm") o.bpm = x;
             else if (arg == "--tail") o.tailSeconds = x;
+            else if (arg == "--stream-timeout") o.streamTimeout = x;
+
             else o.mix = x;
         }
         else if (arg.startsWith ("-") && arg != "-")
             return refuse ("unknown option " + arg + " (see --help)");
         else
-            o.inputs.add (cwd.getChildFile (arg));
+            o.inputs.add (arg);
     }
 
     if (o.snapshot != juce::File())

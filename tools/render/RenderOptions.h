@@ -13,12 +13,17 @@ constexpr int numChainSlots = 4;
 /** What the command line asked for. */
 struct RenderOptions
 {
-    juce::Array<juce::File> inputs;    // files and folders; none: render the built-in demo signal
+    juce::StringArray inputs;          // files and folders as given, "-" for standard input; none: the demo
     juce::File output;                 // none: named after the input
     bool outputToStdout = false;       // -o -
     juce::File outputFolder;           // -O
     int workers = 0;                   // 0: one per core
     int variations = 0;
+    double streamTimeout = 10.0;       // seconds a pipe or FIFO may stay silent
+    bool skipExisting = false;
+    struct Shard { int index, count; };
+    std::optional<Shard> shard;        // render only the files k with k mod count == index
+
     std::optional<juce::int64> seed;
     int pulls = 0;
     juce::String preset;               // a file, or a name looked up beside it and in the preset folder
