@@ -52,7 +52,7 @@ install-built:
 	@install -D -m 755 $(BUILD_DIR)/tools/pelmora-render $(INSTALLED_TOOL)
 	@if [ -f $(BUILD_DIR)/tools/pelmora-render.1 ]; then install -D -m 644 $(BUILD_DIR)/tools/pelmora-render.1 $(INSTALLED_MAN); \
 	 else echo "No man page: help2man was not installed when the build was configured"; fi
-	@install -D -m 644 tools/render/pelmora-render.bash-completion $(INSTALLED_COMPLETION)
+	@install -D -m 644 $(BUILD_DIR)/tools/pelmora-render.bash-completion $(INSTALLED_COMPLETION)
 	@mkdir -p $(VST3_DIR) $(LV2_DIR)
 	@rm -rf $(VST3_DIR)/Pelmora.vst3 $(LV2_DIR)/Pelmora.lv2
 	@cp -R $(ARTEFACTS)/VST3/Pelmora.vst3 $(VST3_DIR)/

@@ -18,7 +18,7 @@ TEST_F (RenderBatch, RendersFilesAndFoldersOnWorkersAndCarriesOnPastAFailure)
     songs.getChildFile ("notes.txt").replaceWithText ("not an input");
     writeAudio ("single.wav", 1, 44100.0, 3000);
 
-    const auto r = runTool ({ path ("songs"), path ("single.wav"), "-O", path ("out"), "-j", "3", "--seed", "1" });
+    const auto r = runTool ({ path ("songs"), path ("single.wav"), "-O", path ("out"), "-j", "3", "--seed", "1", "--tail", "0" });
     EXPECT_EQ (r.exitCode, 2) << r.output;
     for (const auto* name : { "a-pelmora.wav", "b-pelmora.flac", "c-pelmora.aiff", "single-pelmora.wav" })
     {
@@ -36,7 +36,7 @@ TEST_F (RenderBatch, RendersFilesAndFoldersOnWorkersAndCarriesOnPastAFailure)
     EXPECT_TRUE (leftovers().isEmpty());
 
     // The same seed on one worker gives the same files as on three.
-    ASSERT_EQ (runTool ({ path ("songs/a.wav"), path ("songs/c.aiff"), "-q", "-O", path ("one"), "-j", "1", "--seed", "1" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ path ("songs/a.wav"), path ("songs/c.aiff"), "-q", "-O", path ("one"), "-j", "1", "--seed", "1", "--tail", "0" }).exitCode, 0);
     EXPECT_TRUE (dir.getChildFile ("one/a-pelmora.wav").hasIdenticalContentTo (dir.getChildFile ("out/a-pelmora.wav")));
     EXPECT_TRUE (dir.getChildFile ("one/c-pelmora.aiff").hasIdenticalContentTo (dir.getChildFile ("out/c-pelmora.aiff")));
 }

@@ -133,7 +133,7 @@ TEST_F (RenderFileSafety, HeadersThatClaimMoreThanTheFileHoldsRenderWhatItHolds)
             ASSERT_NE (lying, nullptr) << name;
             ASSERT_GT (lying->lengthInSamples, 100 * frames) << name << ": the patch did not take";
         }
-        const auto r = runTool ({ path (name), "-q", "-o", path ("out.wav") });
+        const auto r = runTool ({ path (name), "-q", "--tail", "0", "-o", path ("out.wav") });
         EXPECT_EQ (r.exitCode, 0) << name << "\n" << r.output;
         EXPECT_TRUE (r.output.contains ("shorter than its header says")) << name << "\n" << r.output;
         auto out = read (path ("out.wav"));
@@ -185,7 +185,7 @@ TEST_F (RenderFileSafety, OutputsThatAreNotFilesAreRefused)
     const Case cases[] = {
         { { path ("in.wav"), "-o", path ("folder.wav") }, "it is a folder" },
         { { path ("in.wav"), "-o", path ("fifo.wav") }, "it is a FIFO" },
-        { { path ("in.wav"), "-o", "/dev/null" }, "it is a device" },
+        { { path ("in.wav"), "-o", "/dev/zero" }, "it is a device" },
         { { path ("in.wav"), "-o", path ("o.wav"), "--save-preset", path ("folder.wav/../fifo") }, "it is a FIFO" },
         { { path ("in.wav"), "--snapshot", path ("folder.png") }, "it is a folder" },
         { { path ("in.wav"), "-O", path ("file") }, "is a file" },

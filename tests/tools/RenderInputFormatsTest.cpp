@@ -134,7 +134,7 @@ TEST_F (RenderInputFormats, ABatchOutOfFileDescriptorsReportsTheFilesItCouldNotO
     writeAudio ("in.wav", 2, 44100.0, 3000);
     for (int i = 0; i < 24; ++i)
         dir.getChildFile ("in.wav").copyFileTo (dir.getChildFile ("f" + juce::String (i).paddedLeft ('0', 2) + ".wav"));
-    const auto r = runShell ("ulimit -n 24 && exec \"$R\" -j 16 -O out f*.wav", dir);
+    const auto r = runShell ("ulimit -n 24 && exec \"$R\" -j 16 --tail 0 -O out f*.wav", dir);
 
     int ok = 0, failed = 0;
     for (int i = 0; i < 24; ++i)

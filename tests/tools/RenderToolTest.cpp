@@ -13,8 +13,8 @@ struct RenderTool : pmtest::RenderToolFixture
 TEST_F (RenderTool, RendersReproduciblyAndKeepsTheFileShape)
 {
     writeWav ("in.wav", 1, 22050.0, 30000);
-    const auto a = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("a.wav") });
-    const auto b = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("b.wav"), "--block", "77" });
+    const auto a = runTool ({ path ("in.wav"), "--seed", "5", "--tail", "0", "-o", path ("a.wav") });
+    const auto b = runTool ({ path ("in.wav"), "--seed", "5", "--tail", "0", "-o", path ("b.wav"), "--block", "77" });
     ASSERT_EQ (a.exitCode, 0) << a.output;
     ASSERT_EQ (b.exitCode, 0) << b.output;
     EXPECT_TRUE (a.output.contains ("Pull tier: ")) << a.output;

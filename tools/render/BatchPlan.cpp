@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "StreamInput.h"
+#include "Suggest.h"
 
 #include "engine/PresetFile.h"
 
@@ -85,8 +86,14 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
     {
         const auto found = findPreset (o.preset);
         if (! found)
-            return refuse (error, "cannot find the preset '" + o.preset + "' (looked for it and " + o.preset + pm::presetExtension
-                                    + " here and in '" + pm::presetFolder().getFullPathName() + "')", exitFile);
+        {
+            juce::StringArray known;
+            for (const auto& folder : { juce::File::getCurrentWorkingDirectory(), pm::presetFolder() })
+                for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + pm::presetExtension))
+                    known.addIfNotAlreadyThere (file.getFileNameWithoutExtension());
+            return refuse (error, "cannot find the preset '" + o.preset + "'" + didYouMean (o.preset, known) + " (looked for it and " + o.preset
+                                    + pm::presetExtension + " here and in '" + pm::presetFolder().getFullPathName() + "')", exitFile);
+        }
         preset = *found;
     }
 
@@ -195,7 +202,8 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
                 job.output = o.outputToStdout ? juce::File()
                            : o.output != juce::File() ? o.output
                            : folder.getChildFile (demo ? stem + extension : stem + "-pelmora" + extension);
-                job.pullSeed = o.seed;
+                // A seed of its own, reported with the render, so that any render can be made again.
+                job.pullSeed = o.seed ? *o.seed : juce::Random::getSystemRandom().nextInt64();
                 job.savePreset = o.savePreset;
             }
             plan.jobs.push_back (job);
@@ -243,7 +251,7 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
         for (const auto& job : plan.jobs)
         {
             if (job.output != juce::File() && job.output.existsAsFile())
-                plan.notes.add ("skipped '" + job.inputName + "': '" + shownName (job.output) + "' exists");
+                plan.skipped.add ("'" + job.inputName + "': '" + shownName (job.output) + "' exists");
             else
                 missing.push_back (job);
         }

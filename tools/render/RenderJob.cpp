@@ -6,6 +6,8 @@
 #include "CheckedStream.h"
 #include "DemoSignal.h"
 #include "FileIdentity.h"
+#include "Json.h"
+#include "OutputStage.h"
 #include "PresetProblem.h"
 
 #include "ReplacingFile.h"
@@ -166,6 +168,96 @@ namespace
         return {};
     }
 
+    std::unique_ptr<PelmoraProcessor> makeProcessor (const RenderJob& job, juce::AudioPlayHead& playHead, int channels)
+    {
+        auto processor = std::make_unique<PelmoraProcessor> (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
+        setLayout (*processor, channels);
+        processor->setPlayHead (&playHead);
+        return processor;
+    }
+
+    /** Runs the input, and the tail after it, through the processor block by block, handing
+        each block on; the tail is `frames` less the input, or ends by itself (TailEnd) when
+        frames is none. Returns the frames rendered, or nothing when `onBlock` failed. */
+    std::optional<juce::int64> runChain (PelmoraProcessor& processor, const InputAudio& in, int blockSize, std::optional<juce::int64> frames,
+                                         const ProgressCallback& progress, const std::function<bool (const juce::AudioBuffer<float>&, int)>& onBlock)
+    {
+        processor.prepareToPlay (in.sampleRate, blockSize);
+        processor.setRateAndBufferSizeDetails (in.sampleRate, blockSize);
+        juce::AudioBuffer<float> block (in.channels, blockSize);
+        juce::MidiBuffer midi;
+        TailEnd tailEnd (in.sampleRate);
+        const auto longest = in.length + (juce::int64) std::ceil (TailEnd::longestSeconds * in.sampleRate);
+        const auto expected = frames.value_or (longest);
+
+        juce::int64 pos = 0;
+        while (frames ? pos < *frames : ! tailEnd.ended())
+        {
+            int n = (int) juce::jmin<juce::int64> (blockSize, frames ? *frames - pos : longest - pos);
+            if (n <= 0)
+                break;
+            block.setSize (in.channels, n, false, false, true);
+            block.clear();
+            in.read (block, pos, n);
+            processor.processBlock (block, midi);
+
+            if (! frames)
+            {
+                // The part of the block still from the input is followed as output, never cut.
+                const int fromInput = (int) juce::jlimit<juce::int64> (0, n, in.length - pos);
+                tailEnd.follow (block, fromInput, false);
+                juce::AudioBuffer<float> rest (block.getArrayOfWritePointers(), in.channels, fromInput, n - fromInput);
+                n = fromInput + tailEnd.follow (rest, n - fromInput, true);
+            }
+            if (n > 0 && ! onBlock (block, n))
+                return std::nullopt;
+            pos += n;
+            if (progress)
+                progress (juce::jmin (1.0, (double) pos / (double) juce::jmax<juce::int64> (1, expected)));
+        }
+        return pos;
+    }
+
+    /** The frames a render with a fixed tail has, or nothing for a tail that ends by itself. */
+    std::optional<juce::int64> fixedFrames (const InputAudio& in, std::optional<double> tail)
+    {
+        return tail ? std::optional<juce::int64> (in.length + (juce::int64) (*tail * in.sampleRate)) : std::nullopt;
+    }
+
+    /** What a first pass finds: the length, and the loudness of the output and of the dry input. */
+    struct Measured
+    {
+        juce::int64 frames = 0, outputFrames = 0;
+        std::optional<double> outputLufs, inputLufs;
+    };
+
+    Measured measure (PelmoraProcessor& processor, const InputAudio& in, int blockSize, std::optional<double> tail, const OutputStage::Settings& stage, bool loudness)
+    {
+        Measured m;
+        LoudnessMeter output (in.channels, in.sampleRate), input (in.channels, in.sampleRate);
+        OutputStage counting (stage, [&m] (const juce::AudioBuffer<float>&, int n) { m.outputFrames += n; return true; });
+        m.frames = runChain (processor, in, blockSize, fixedFrames (in, tail), {}, [&] (const juce::AudioBuffer<float>& b, int n) {
+            if (loudness)
+                output.add (b, n);
+            return counting.push (b, n);
+        }).value_or (0);
+        counting.finish();
+        if (loudness)
+        {
+            juce::AudioBuffer<float> dry (in.channels, blockSize);
+            for (juce::int64 pos = 0; pos < in.length; pos += blockSize)
+            {
+                const int n = (int) juce::jmin<juce::int64> (blockSize, in.length - pos);
+                dry.clear();
+                in.read (dry, pos, n);
+                input.add (dry, n);
+            }
+            m.outputLufs = output.lufs();
+            m.inputLufs = input.lufs();
+        }
+        return m;
+    }
+
     /** A symlink to a file is kept, and its target replaced, as an editor would. */
     juce::File throughLink (const juce::File& file)
     {
@@ -208,7 +300,8 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     auto inputs = job.protectedFiles;
     inputs.addArray ({ job.input, job.preset });
     juce::AudioFormat* format = nullptr;
-    if (writesAudio && ! toStdout)
+    const bool discards = writesAudio && ! toStdout && isSameFile (output, juce::File ("/dev/null"));
+    if (writesAudio && ! toStdout && ! discards)
     {
         if (const auto conflict = outputConflict (output, inputs, "the output"); conflict.isNotEmpty())
             return fail ({ conflict, exitUsage });
@@ -216,7 +309,7 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
         if (format == nullptr)
             return fail ({ "cannot tell the output format from '" + shownName (output) + "'; use .wav, .aif, .aiff or .flac", exitUsage });
     }
-    const int bits = o.floatOutput ? 32 : 24;
+    const int bits = o.bits;
     if (writesAudio && format != nullptr)
         if (const auto problem = files.bitsProblem (*format, bits); problem.isNotEmpty())
             return fail ({ problem, exitUsage });
@@ -232,87 +325,116 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
             return fail ({ juce::String (what) + " and the audio would be the same file '" + shownName (output) + "'", exitUsage });
     }
 
-    PelmoraProcessor processor (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
-    setLayout (processor, channels);
     pmtools::TempoPlayHead playHead (o.bpm);
-    processor.setPlayHead (&playHead);
-
-    if (const auto problem = setUpChain (processor, o, job.preset))
+    auto processor = makeProcessor (job, playHead, channels);
+    if (const auto problem = setUpChain (*processor, o, job.preset))
         return fail (*problem);
+    const auto state = processor->createStateXml();
 
-    outcome.report = o.json ? chainJson (processor) : describeChain (processor);
-    outcome.summary = chainSummary (processor);
+    outcome.chain = chainJson (*processor);
+    outcome.report = o.json ? toJson (outcome.chain) + "\n" : describeChain (*processor);
+    outcome.summary = chainSummary (*processor);
+    outcome.noiseSeed = chainNoiseSeed (*processor);
 
     juce::String error;
     if (presetTarget != juce::File())
     {
-        auto xml = processor.createStateXml();
-        if (xml == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { xml->writeTo (s, {}); }, error))
+        if (state == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { state->writeTo (s, {}); }, error))
             return fail ({ error.isEmpty() ? "cannot write the preset '" + shownName (presetTarget) + "'" : error, exitFile });
     }
     if (job.chainReport != juce::File() && ! replaceWithText (job.chainReport, [&] (juce::OutputStream& s) { s << outcome.report; }, error))
         return fail ({ error, exitFile });
 
+    const auto tail = afterRender && ! o.tailSeconds ? std::optional<double> (0.0) : o.tailSeconds;
+    OutputStage::Settings stage { sampleRate, channels, o.outputRate, 1.0f, bits, outcome.noiseSeed };
+
+    // A length the stream's header must state in advance, or a loudness to match, takes a first
+    // pass that measures; the second, from the same state, gives the same samples.
+    const bool loudness = o.matchInputLoudness || o.loudnessTarget;
+    std::optional<Measured> measuredRun;
+    if (writesAudio && (loudness || (toStdout && (! tail || o.outputRate))))
+    {
+        measuredRun = measure (*processor, in, o.blockSize, tail, stage, loudness);
+        processor = makeProcessor (job, playHead, channels);
+        if (state != nullptr)
+            processor->loadStateXml (*state);
+        processor->seedEffectNoise (outcome.noiseSeed);
+        if (loudness)
+        {
+            const auto target = o.loudnessTarget ? o.loudnessTarget : measuredRun->inputLufs;
+            if (! target || ! measuredRun->outputLufs)
+                outcome.warnings.add ("'" + job.inputName + "' is too short or too quiet to have a loudness; its level is left as it is");
+            else
+            {
+                outcome.gainDb = *target - *measuredRun->outputLufs;
+                stage.gain = (float) juce::Decibels::decibelsToGain (*outcome.gainDb, -1000.0);
+            }
+        }
+    }
+    const auto total = measuredRun ? std::optional<juce::int64> (measuredRun->frames) : fixedFrames (in, tail);
+
     // The audio goes to a temporary file beside the target and replaces it only when whole.
     std::optional<ReplacingFile> replacing;
     WriteStatus stdoutStatus;
-    std::unique_ptr<juce::OutputStream> stdoutStream;
+    std::unique_ptr<juce::OutputStream> stream;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::optional<WavStream> wavStream;
-    const juce::int64 total = in.length + (juce::int64) (o.tailSeconds * sampleRate);
 
     if (toStdout)
     {
-        stdoutStream = std::make_unique<CheckedStream> (STDOUT_FILENO, stdoutStatus, CheckedStream::Ending::leaveOpen);
-        wavStream.emplace (*stdoutStream, sampleRate, channels, o.floatOutput, total);
+        stream = std::make_unique<CheckedStream> (STDOUT_FILENO, stdoutStatus, CheckedStream::Ending::leaveOpen);
+        wavStream.emplace (*stream, stage.outputRate.value_or (sampleRate), channels, bits, measuredRun ? std::optional<juce::int64> (measuredRun->outputFrames) : total);
     }
     else if (format != nullptr)
     {
         if (job.makesFolder)
             output.getParentDirectory().createDirectory();
         replacing.emplace (output);
-
         if (! replacing->isOpen())
             return fail ({ "cannot write '" + shownName (output) + "': " + replacing->error(), exitFile });
-        writer = files.createWriter (*format, replacing->createStream(), sampleRate, channels, bits, error);
-        if (writer == nullptr)
-            return fail ({ error, exitUsage });
+        if (bits == 32)
+        {
+            stream = replacing->createStream();
+            wavStream.emplace (*stream, stage.outputRate.value_or (sampleRate), channels, bits, std::nullopt);
+        }
+        else
+        {
+            writer = files.createWriter (*format, replacing->createStream(), stage.outputRate.value_or (sampleRate), channels, bits, error);
+            if (writer == nullptr)
+                return fail ({ error, exitUsage });
+        }
     }
 
-    processor.prepareToPlay (sampleRate, o.blockSize);
-    processor.setRateAndBufferSizeDetails (sampleRate, o.blockSize);
+    juce::int64 outputFrames = 0;
+    OutputStage outputStage (stage, [&] (const juce::AudioBuffer<float>& b, int n) {
+        outputFrames += n;
+        return writer != nullptr ? writer->writeFromAudioSampleBuffer (b, 0, n) : wavStream ? wavStream->write (b, n) : true;
+    });
+    if (outputStage.error().isNotEmpty())
+        return fail ({ outputStage.error(), exitUsage });
 
-    juce::AudioBuffer<float> block (channels, o.blockSize);
-    juce::MidiBuffer midi;
     auto failedWrite = [&] { return "writing '" + (toStdout ? juce::String ("standard output") : shownName (output)) + "' failed"; };
+    auto writeFailure = [&] { return Problem { failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile }; };
 
-    for (juce::int64 pos = 0; pos < total; pos += o.blockSize)
-    {
-        const int n = (int) juce::jmin<juce::int64> (o.blockSize, total - pos);
-        block.setSize (channels, n, false, false, true);
-        block.clear();
-
-        in.read (block, pos, n);
-        processor.processBlock (block, midi);
-
-        const bool written = writer != nullptr ? writer->writeFromAudioSampleBuffer (block, 0, n)
-                           : wavStream ? wavStream->write (block, n) : true;
-        if (! written)
-            return fail ({ failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile });
-        if (progress)
-            progress ((double) (pos + n) / (double) total);
-    }
+    const auto frames = runChain (*processor, in, o.blockSize, total, progress, [&] (const juce::AudioBuffer<float>& b, int n) {
+        return ! writesAudio || outputStage.push (b, n);
+    });
+    if (! frames || ! outputStage.finish())
+        return fail (writeFailure());
 
     if (const auto readError = in.readError(); readError.isNotEmpty())
         return fail ({ "reading '" + job.inputName + "' failed: " + readError, exitFile });
 
-    outcome.seconds = (double) total / sampleRate;
+    outcome.seconds = (double) *frames / sampleRate;
+    outcome.tailSeconds = (double) juce::jmax<juce::int64> (0, *frames - in.length) / sampleRate;
     outcome.channels = channels;
-    outcome.sampleRate = sampleRate;
+    outcome.sampleRate = outputStage.outputRate();
+    outcome.bits = bits;
+    outcome.peak = outputStage.peak();
 
     if (afterRender)
     {
-        if (! afterRender (processor, error))
+        if (! afterRender (*processor, error))
             return fail ({ error, exitFile });
         return outcome;
     }
@@ -320,7 +442,10 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     // The header is rewritten and the last bytes flushed, synced and closed here; any failure
     // among them keeps the old file.
     writer.reset();
-    stdoutStream.reset();
+    if (wavStream && ! toStdout && ! wavStream->finish())
+        return fail (writeFailure());
+    wavStream.reset();
+    stream.reset();
     if (replacing && ! replacing->commit())
         return fail ({ failedWrite() + ": " + replacing->error() + "; '" + shownName (output) + "' is unchanged", exitFile });
     if (stdoutStatus.failed())

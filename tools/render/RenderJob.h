@@ -35,9 +35,15 @@ struct RenderOutcome
     juce::StringArray warnings;
     juce::String report;                      // the chain, as text or JSON
     juce::String summary;                     // the chain on one line
-    double seconds = 0.0;
+    juce::var chain;                          // the chain for JSON
+    juce::int64 noiseSeed = 0;
+    double seconds = 0.0;                     // rendered, the tail included
+    double tailSeconds = 0.0;
     int channels = 0;
-    double sampleRate = 0.0;
+    double sampleRate = 0.0;                  // of the output
+    int bits = 0;
+    std::optional<double> gainDb;             // applied for --loudness
+    float peak = 0.0f;
 };
 
 /** What happens after the audio has run through the chain instead of writing it (--snapshot). */
