@@ -162,10 +162,6 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
     // Without --seed, the takes of a batch still differ from each other and from other runs.
     const auto takeBase = o.seed ? *o.seed : juce::Random::getSystemRandom().nextInt64();
 
-    juce::Array<juce::File> inputs;
-    for (const auto& s : sources)
-        inputs.add (s.stream != nullptr ? s.stream->file() : s.file);
-
     for (const auto& s : sources)
     {
         const auto beside = s.stream != nullptr || s.name == "standard input" ? cwd : s.file.getParentDirectory();
@@ -187,7 +183,6 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
             job.stream = s.stream;
             job.problem = s.problem;
             job.preset = preset;
-            job.protectedFiles = inputs;
             job.makesFolder = o.outputFolder != juce::File();
             if (o.variations > 0)
             {
@@ -224,6 +219,11 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
             kept.push_back (plan.jobs[i]);
     }
     plan.jobs = kept;
+    juce::Array<juce::File> inputs;
+    for (const auto& job : plan.jobs)
+        inputs.addIfNotAlreadyThere (job.input);
+    for (auto& job : plan.jobs)
+        job.protectedFiles = inputs;
 
     // Two inputs of one name in different folders would write one output twice over.
     std::vector<std::optional<FileIdentity>> outputs;

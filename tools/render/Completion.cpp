@@ -36,6 +36,7 @@ juce::String bashCompletion()
 {
     juce::String s;
     s << "# bash completion for pelmora-render, made by pelmora-render --bash-completion from its table of options\n\n"
+      << "shopt -s extglob\n\n"
       << "# The effects of --chain, completed after the last comma, in any letter case.\n"
       << "_pelmora_render_effects()\n{\n"
       << "    local prefix= word=$cur name\n"
@@ -68,7 +69,6 @@ juce::String bashCompletion()
       << "    fi\n"
       << "    COMPREPLY=( $(compgen -f -X '" << audioPattern << "' -- \"$cur\") $(compgen -d -- \"$cur\") )\n"
       << "}\n"
-      << "shopt -s extglob\n"
       << "complete -F _pelmora_render -o filenames pelmora-render\n";
     return s;
 }

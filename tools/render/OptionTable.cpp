@@ -212,8 +212,9 @@ namespace
               "--rate; peaks beyond full scale clip in 16 and 24-bit output, and the report gives the gain and the peak.",
               Completes::words, "input -14 -16 -23", false, applyLoudness },
             { 0, "tail", "S", output,
-              "Seconds rendered after the input ends, so that echoes and reverb ring out. \"auto\" (the default) renders on until "
-              "the output has stayed below -90 dBFS for 100 ms, and never past the plug-in's tail of 4 s; a number from 0 to 60 fixes it.",
+              "Seconds rendered after the input ends, so that echoes and reverb ring out. \"auto\" (the default) ends the output "
+              "once it has stayed below -90 dBFS for good: 100 ms after its last louder sample, and never past the plug-in's tail "
+              "of 4 s (which is rendered whole to find it, as an echo may follow a quiet stretch). A number from 0 to 60 fixes it.",
               Completes::words, "auto 0 1 2 4", false,
               [] (RenderOptions& o, const juce::String& v) {
                   if (v.trim().equalsIgnoreCase ("auto"))

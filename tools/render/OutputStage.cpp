@@ -10,7 +10,9 @@ namespace pmrender
 
 namespace
 {
-    constexpr double lsb16 = 1.0 / 32768.0;   // JUCE writes 16-bit samples as round (x * 32768)
+    // JUCE writes a 16-bit sample as the top half of round (x * INT_MAX), which rounds down;
+    // half a step more makes it round to the nearest.
+    constexpr double lsb16 = 1.0 / 32768.0, towardsNearest = 0.5 * lsb16;
     constexpr size_t resamplerFrames = 4096;
 }
 
@@ -53,7 +55,7 @@ bool OutputStage::deliver (juce::AudioBuffer<float>& frames, int n)
         {
             auto* x = frames.getWritePointer (c);
             for (int i = 0; i < n; ++i)
-                x[i] += (float) ((dither.nextDouble() - dither.nextDouble()) * lsb16);
+                x[i] += (float) ((dither.nextDouble() - dither.nextDouble()) * lsb16 + towardsNearest);
         }
     return sink (frames, n);
 }
@@ -157,23 +159,24 @@ TailEnd::TailEnd (double sampleRate)
 {
 }
 
-int TailEnd::follow (const juce::AudioBuffer<float>& block, int n, bool inTail)
+void TailEnd::follow (const juce::AudioBuffer<float>& block, int n, juce::int64 start)
 {
-    for (int i = 0; i < n; ++i)
+    for (int i = n; --i >= 0;)
     {
-        if (inTail && (quietRun >= holdFrames || tailFrames >= longestFrames))
-        {
-            done = true;
-            return i;
-        }
         bool quiet = true;
         for (int c = 0; c < block.getNumChannels(); ++c)
             quiet = quiet && std::abs (block.getSample (c, i)) < threshold;   // NaN is never quiet
-        quietRun = quiet ? quietRun + 1 : 0;
-        if (inTail)
-            ++tailFrames;
+        if (! quiet)
+        {
+            lastLoud = juce::jmax (lastLoud, start + i);
+            return;
+        }
     }
-    return n;
+}
+
+juce::int64 TailEnd::end (juce::int64 inputFrames) const noexcept
+{
+    return juce::jlimit (inputFrames, inputFrames + longestFrames, lastLoud + 1 + holdFrames);
 }
 
 } // namespace pmrender

@@ -79,8 +79,10 @@ private:
     std::vector<float> interleaved;
 };
 
-/** Where an automatic tail ends: once the output has stayed below the threshold for the hold
-    time, or at the plug-in's longest tail. */
+/** Where an automatic tail ends: the hold time after the last output sample above the
+    threshold, within the plug-in's tail. An echo may come long after a quiet stretch (a delay
+    of a second after a short input), so the whole of the plug-in's tail is rendered and what
+    stays quiet to its end is cut, rather than stopping at the first quiet stretch. */
 class TailEnd
 {
 public:
@@ -88,16 +90,17 @@ public:
 
     explicit TailEnd (double sampleRate);
 
-    /** Follows n frames of output; `inTail` says they come after the input. Returns how many of
-        them to keep: n, or fewer where the tail ends. */
-    int follow (const juce::AudioBuffer<float>& block, int n, bool inTail);
+    /** Follows n frames of output, the first of which is frame `start` of the render. */
+    void follow (const juce::AudioBuffer<float>& block, int n, juce::int64 start);
 
-    bool ended() const noexcept { return done; }
+    /** The frames of the render, for an input of `inputFrames`: never fewer than those. */
+    juce::int64 end (juce::int64 inputFrames) const noexcept;
+
+    juce::int64 longest() const noexcept { return longestFrames; }
 
 private:
     float threshold;
-    juce::int64 holdFrames, longestFrames, quietRun = 0, tailFrames = 0;
-    bool done = false;
+    juce::int64 holdFrames, longestFrames, lastLoud = -1;
 };
 
 } // namespace pmrender

@@ -177,8 +177,9 @@ namespace
     }
 
     /** Runs the input, and the tail after it, through the processor block by block, handing
-        each block on; the tail is `frames` less the input, or ends by itself (TailEnd) when
-        frames is none. Returns the frames rendered, or nothing when `onBlock` failed. */
+        each block on; the render has `frames` in all, or, when that is none, a tail that TailEnd
+        finds, for which the whole of the plug-in's tail is rendered and kept back until its end
+        is known. Returns the frames rendered, or nothing when `onBlock` failed. */
     std::optional<juce::int64> runChain (PelmoraProcessor& processor, const InputAudio& in, int blockSize, std::optional<juce::int64> frames,
                                          const ProgressCallback& progress, const std::function<bool (const juce::AudioBuffer<float>&, int)>& onBlock)
     {
@@ -187,35 +188,40 @@ namespace
         juce::AudioBuffer<float> block (in.channels, blockSize);
         juce::MidiBuffer midi;
         TailEnd tailEnd (in.sampleRate);
-        const auto longest = in.length + (juce::int64) std::ceil (TailEnd::longestSeconds * in.sampleRate);
-        const auto expected = frames.value_or (longest);
+        const auto rendered = frames.value_or (in.length + tailEnd.longest());
+        juce::AudioBuffer<float> heldTail (in.channels, frames ? 0 : (int) tailEnd.longest());
 
-        juce::int64 pos = 0;
-        while (frames ? pos < *frames : ! tailEnd.ended())
+        for (juce::int64 pos = 0; pos < rendered; pos += blockSize)
         {
-            int n = (int) juce::jmin<juce::int64> (blockSize, frames ? *frames - pos : longest - pos);
-            if (n <= 0)
-                break;
+            const int n = (int) juce::jmin<juce::int64> (blockSize, rendered - pos);
             block.setSize (in.channels, n, false, false, true);
             block.clear();
             in.read (block, pos, n);
             processor.processBlock (block, midi);
 
+            // Blocks wholly of the input go on at once; the automatic tail waits for its end.
+            const int now = frames ? n : (int) juce::jlimit<juce::int64> (0, n, in.length - pos);
             if (! frames)
-            {
-                // The part of the block still from the input is followed as output, never cut.
-                const int fromInput = (int) juce::jlimit<juce::int64> (0, n, in.length - pos);
-                tailEnd.follow (block, fromInput, false);
-                juce::AudioBuffer<float> rest (block.getArrayOfWritePointers(), in.channels, fromInput, n - fromInput);
-                n = fromInput + tailEnd.follow (rest, n - fromInput, true);
-            }
-            if (n > 0 && ! onBlock (block, n))
+                tailEnd.follow (block, n, pos);
+            if (now < n)
+                for (int c = 0; c < in.channels; ++c)
+                    heldTail.copyFrom (c, (int) (pos + now - in.length), block, c, now, n - now);
+            if (now > 0 && ! onBlock (block, now))
                 return std::nullopt;
-            pos += n;
             if (progress)
-                progress (juce::jmin (1.0, (double) pos / (double) juce::jmax<juce::int64> (1, expected)));
+                progress ((double) (pos + n) / (double) rendered);
         }
-        return pos;
+        if (frames)
+            return rendered;
+
+        const auto kept = (int) (tailEnd.end (in.length) - in.length);
+        for (int done = 0; done < kept; done += blockSize)
+        {
+            const juce::AudioBuffer<float> part (heldTail.getArrayOfWritePointers(), in.channels, done, juce::jmin (blockSize, kept - done));
+            if (! onBlock (part, part.getNumSamples()))
+                return std::nullopt;
+        }
+        return in.length + kept;
     }
 
     /** The frames a render with a fixed tail has, or nothing for a tail that ends by itself. */

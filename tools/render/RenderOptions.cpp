@@ -214,7 +214,11 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
     }
     app.add_option ("INPUT", inputs);
 
+    // What follows "--" is INPUT, whatever it looks like; CLI11 with extras allowed would keep it apart.
     auto argv = joinedValues (args);
+    const auto separator = std::find (argv.begin(), argv.end(), "--");
+    const std::vector<std::string> afterSeparator (separator == argv.end() ? argv.end() : separator + 1, argv.end());
+    argv.erase (separator, argv.end());
     std::reverse (argv.begin(), argv.end());   // CLI11 takes the arguments from the back
     try
     {
@@ -237,6 +241,7 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
         error = arg.startsWith ("-") && arg != "-" ? unknownOption (arg) : "unexpected argument '" + arg + "'";
         return std::nullopt;
     }
+    inputs.insert (inputs.end(), afterSeparator.begin(), afterSeparator.end());
     for (const auto& input : inputs)
         o.inputs.add (juce::String::fromUTF8 (input.c_str()));
 

@@ -5,11 +5,8 @@ namespace pmrender
 
 namespace
 {
-    constexpr int formatPcm = 1, formatExtensible = 0xfffe, formatFloat = 3;
-    constexpr int plainFormatBytes = 16, extensibleFormatBytes = 40;
-    constexpr int speakersMono = 0x4, speakersStereo = 0x3;
-    // The tail of the sub-format GUID that KSDATAFORMAT_SUBTYPE_IEEE_FLOAT shares with all WAV tags.
-    constexpr juce::uint8 guidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+    constexpr int formatPcm = 1, formatFloat = 3;
+    constexpr int pcmFormatBytes = 16, floatFormatBytes = 18, factBytes = 4;
 
     /** JUCE's writer: round (x * INT_MAX) with the ends clamped, then the top bits. */
     juce::int32 asInt32 (float x)
@@ -29,10 +26,12 @@ WavStream::WavStream (juce::OutputStream& o, double rate, int numChannels, int b
 
 bool WavStream::writeHeader (std::optional<juce::int64> frames)
 {
+    // Floats are a format other than PCM, which the WAV format gives the extension's size (here
+    // none) and a fact chunk with the length; readers such as sox warn of a header without them.
     const bool floats = bits == 32;
     const int bytesPerSample = bits / 8, frameBytes = bytesPerSample * channels;
-    const int formatBytes = floats ? extensibleFormatBytes : plainFormatBytes;
-    const juce::int64 headerBytesAfterRiffSize = 4 + 8 + formatBytes + 8;
+    const int formatBytes = floats ? floatFormatBytes : pcmFormatBytes;
+    const juce::int64 headerBytesAfterRiffSize = 4 + 8 + formatBytes + (floats ? 8 + factBytes : 0) + 8;
     // A RIFF size field has 32 bits; a longer stream, or one of unknown length, says "as long as it goes".
     const auto dataBytes = frames ? *frames * frameBytes : -1;
     const bool fits = dataBytes >= 0 && dataBytes + headerBytesAfterRiffSize <= 0xffffffffll;
@@ -40,12 +39,12 @@ bool WavStream::writeHeader (std::optional<juce::int64> frames)
     const auto riffField = fits ? (juce::uint32) (dataBytes + headerBytesAfterRiffSize) : 0xffffffffu;
 
     bool good = out.write ("RIFF", 4) && out.writeInt ((int) riffField) && out.write ("WAVEfmt ", 8) && out.writeInt (formatBytes)
-             && out.writeShort ((short) (floats ? formatExtensible : formatPcm)) && out.writeShort ((short) channels)
+             && out.writeShort ((short) (floats ? formatFloat : formatPcm)) && out.writeShort ((short) channels)
              && out.writeInt ((int) sampleRate) && out.writeInt ((int) sampleRate * frameBytes)
              && out.writeShort ((short) frameBytes) && out.writeShort ((short) bits);
     if (floats)
-        good = good && out.writeShort (22) && out.writeShort ((short) bits) && out.writeInt (channels == 1 ? speakersMono : speakersStereo)
-                    && out.writeShort (formatFloat) && out.write (guidTail, sizeof guidTail);
+        good = good && out.writeShort (0) && out.write ("fact", 4) && out.writeInt (factBytes)
+                    && out.writeInt (fits ? (int) *frames : -1);
     return good && out.write ("data", 4) && out.writeInt ((int) dataField);
 }
 

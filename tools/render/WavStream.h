@@ -10,8 +10,8 @@ namespace pmrender
 /** Writes a WAV file front to back, for a stream that cannot seek (a pipe) as for a file: the
     header states the length when the caller knows it in advance, or "as long as it goes", and is
     rewritten by finish() where the stream can seek. 16 or 24-bit integers, scaled and rounded as
-    JUCE's writer does, so a stream holds the bytes a file would; or 32-bit floats, with the
-    extensible format chunk that readers such as sox expect of them. */
+    JUCE's writer does, so a stream holds the samples a file would; or 32-bit floats, with the
+    extension size and fact chunk that readers such as sox expect of them. */
 class WavStream
 {
 public:
