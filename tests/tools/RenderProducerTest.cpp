@@ -279,7 +279,7 @@ TEST_F (RenderProducer, AKilledRunsLeftoverGoesAndALiveWritersStays)
     ASSERT_EQ (leftovers().size(), 1);
 
     // One held by a writer that is still running stays.
-    const auto r = runShell ("touch .out.wav.part-live00 && (flock .out.wav.part-live00 sleep 5 & echo $! > holder) && sleep 0.3"
+    const auto r = runShell ("touch .out.wav.part-live00 && (flock .out.wav.part-live00 sleep 5 > /dev/null 2>&1 & echo $! > holder) && sleep 0.3"
                              " && \"$R\" -q in.wav -o out.wav --tail 0; kill $(cat holder) 2> /dev/null; true", dir);
     EXPECT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (leftovers().joinIntoString (" "), ".out.wav.part-live00");

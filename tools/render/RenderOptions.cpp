@@ -136,7 +136,7 @@ juce::String usage()
 Renders audio files through a freshly pulled Pelmora chain, as the plug-in would
 process them in a host, and prints the chain that was used.
 
-INPUT is a WAV, RF64, AIFF or FLAC file (12 to 32-bit integers, 32 or 64-bit
+INPUT is a WAV, RF64, AIFF or FLAC file (8 to 32-bit integers, 32 or 64-bit
 floats, AIFF-C's codecs), mono or stereo, at any sample rate; "-" or a pipe is
 read as a stream; a folder is searched through its subfolders for audio files
 with those extensions in any letter case, leaving out what this command writes.
