@@ -183,7 +183,6 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
             job.stream = s.stream;
             job.problem = s.problem;
             job.preset = preset;
-            job.makesFolder = o.outputFolder != juce::File();
             if (o.variations > 0)
             {
                 const auto name = stem + takeSuffix (takesBefore + take);
@@ -257,6 +256,12 @@ BatchPlan planJobs (const RenderOptions& o, juce::String& error)
         }
         plan.jobs = missing;
     }
+
+    // The subfolders under -O, made here, before the workers that would race to make them.
+    if (o.outputFolder != juce::File())
+        for (const auto& job : plan.jobs)
+            if (! job.output.getParentDirectory().isDirectory() && ! job.output.getParentDirectory().createDirectory())
+                return refuse (error, "cannot create the folder '" + shownName (job.output.getParentDirectory()) + "'", exitFile);
     return plan;
 }
 

@@ -393,8 +393,6 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     }
     else if (format != nullptr)
     {
-        if (job.makesFolder)
-            output.getParentDirectory().createDirectory();
         replacing.emplace (output);
         if (! replacing->isOpen())
             return fail ({ "cannot write '" + shownName (output) + "': " + replacing->error(), exitFile });

@@ -25,7 +25,6 @@ struct RenderJob
     juce::Array<juce::File> protectedFiles;   // the batch's other inputs, never to be overwritten
     std::shared_ptr<StreamInput> stream;      // keeps the bytes of a streamed input
     juce::String problem;                     // why the input cannot be read, found while planning
-    bool makesFolder = false;                 // the output's folder is made (a subfolder under -O)
 };
 
 struct RenderOutcome
