@@ -1,18 +1,13 @@
 #include "tests/tools/RenderToolFixture.h"
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace
 {
 using pmtest::runShell;
 using pmtest::runTool;
-using pmtest::slowChain;
 
 struct RenderFileSafety : pmtest::RenderToolFixture
 {
@@ -149,18 +144,9 @@ TEST_F (RenderFileSafety, InterruptedRendersLeaveNoTemporaryFile)
         const auto target = dir.getChildFile ("old.wav");
         target.replaceWithText ("the good old file");
 
-        // Seconds of rendering in one-sample blocks, so that it is still running when the signal comes.
-        const std::string tool = PELMORA_RENDER_PATH, out = target.getFullPathName().toStdString();
-        std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "1", "--chain", slowChain, "-o", out };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-
-        for (int i = 0; i < 400 && leftovers().isEmpty(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        // Still running when the signal comes.
+        const auto pid = startSlowRender (target);
+        ASSERT_NE (pid, 0);
         EXPECT_FALSE (leftovers().isEmpty()) << "the render never started writing";
         ::kill (pid, signalNumber);
 

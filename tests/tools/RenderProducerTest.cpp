@@ -1,11 +1,7 @@
 #include "tests/tools/RenderToolFixture.h"
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace
 {
@@ -263,16 +259,8 @@ TEST_F (RenderProducer, AKilledRunsLeftoverGoesAndALiveWritersStays)
     const auto target = dir.getChildFile ("out.wav");
 
     // SIGKILL gives no chance to clean up.
-    const std::string tool = PELMORA_RENDER_PATH, out = target.getFullPathName().toStdString();
-    std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "1", "--chain", pmtest::slowChain, "-o", out };
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    for (int i = 0; i < 400 && leftovers().isEmpty(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (25));
+    const auto pid = startSlowRender (target);
+    ASSERT_NE (pid, 0);
     ::kill (pid, SIGKILL);
     int status = 0;
     ::waitpid (pid, &status, 0);
