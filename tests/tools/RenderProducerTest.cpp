@@ -73,6 +73,15 @@ TEST_F (RenderProducer, JsonHoldsStandardOutputAloneWithNumbersAndUnits)
     inputs.sort (false);
     EXPECT_EQ (inputs.joinIntoString (" "), "b.wav broken.wav in.wav");
     EXPECT_TRUE (dir.getChildFile ("stderr.txt").loadFileAsString().contains ("Rendered 2 of 3 files (1 failed)"));
+
+    // What else it is asked prints JSON too, and audio cannot share standard output with it.
+    juce::var effects;
+    ASSERT_TRUE (juce::JSON::parse (stdoutOf ("\"$R\" --list-effects --json"), effects).wasOk());
+    ASSERT_EQ (effects.size(), 19);
+    EXPECT_EQ (effects[18]["effect"].toString(), "8-Bit");
+    const auto both = runShell ("\"$R\" in.wav --json -o - > /dev/null", dir);
+    EXPECT_EQ (both.exitCode, 1) << both.output;
+    EXPECT_TRUE (both.output.contains ("--json puts JSON alone on standard output")) << both.output;
 }
 
 TEST_F (RenderProducer, ShowsAChainOrListsPresetsWithoutWritingAudio)

@@ -35,21 +35,31 @@ namespace
             std::cerr << "pelmora-render: warning: " << warning << "\n";
     }
 
-    juce::String listEffects()
+    juce::String listEffects (bool json)
     {
         juce::String s;
+        juce::Array<juce::var> effects;
         for (int type = 1; type <= pm::numFxTypes; ++type)
+        {
             s << juce::String (type).paddedLeft (' ', 2) << "  " << juce::String (pm::info (type).name).paddedRight (' ', 16)
               << pm::tierLabel (pm::info (type).rarity) << "\n";
-        return s;
+            auto* effect = new juce::DynamicObject();
+            effect->setProperty ("type", type);
+            effect->setProperty ("effect", pm::info (type).name);
+            effect->setProperty ("tier", pm::tierLabel (pm::info (type).rarity));
+            effects.add (juce::var (effect));
+        }
+        return json ? toJson (effects) + "\n" : s;
     }
 
-    juce::String listPresets()
+    juce::String listPresets (bool json)
     {
         juce::StringArray names;
         for (const auto& file : pm::presetFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + pm::presetExtension))
             names.add (file.getFileNameWithoutExtension());
         names.sort (true);
+        if (json)
+            return toJson (juce::var (names)) + "\n";
         return names.isEmpty() ? juce::String() : names.joinIntoString ("\n") + "\n";
     }
 
@@ -161,8 +171,12 @@ namespace
         printWarnings (outcome);
         if (outcome.exitCode != 0)
             return fail (outcome.error, outcome.exitCode);
+        if (o.json)
+            std::cout << jsonRecord (job, outcome) << "\n";
+        else if (! o.quiet())
+            std::cout << outcome.report;
         if (! o.quiet())
-            std::cout << outcome.report << "Window painted to " << shownName (o.snapshot) << "\n";
+            (o.json ? std::cerr : std::cout) << "Window painted to " << shownName (o.snapshot) << "\n";
         return 0;
     }
 
@@ -296,7 +310,7 @@ int main (int argc, char* argv[])
     }
     if (options->version)
     {
-        std::cout << pmrender::versionText();
+        std::cout << (options->json ? "{\"version\":\"" PELMORA_VERSION "\"}\n" : pmrender::versionText());
         return 0;
     }
     if (options->bashCompletion)
@@ -306,12 +320,12 @@ int main (int argc, char* argv[])
     }
     if (options->listEffects)
     {
-        std::cout << listEffects();
+        std::cout << listEffects (options->json);
         return 0;
     }
     if (options->listPresets)
     {
-        std::cout << listPresets();
+        std::cout << listPresets (options->json);
         return 0;
     }
 

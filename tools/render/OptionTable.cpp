@@ -323,7 +323,8 @@ namespace
             { 0, "json", nullptr, information,
               "Standard output holds JSON alone: one object for a single render (or --show-chain), one object per line (JSON Lines) "
               "in a batch, with the input, output, seconds, rate, channels, bits, seed, tier and chain; amounts and settings as "
-              "numbers with their unit beside them and the text the report shows. Everything else goes to standard error.",
+              "numbers with their unit beside them and the text the report shows; --list-effects, --list-presets and --version "
+              "print JSON too. Everything else goes to standard error, and -o - is refused.",
               Completes::nothing, "", false, flag (&RenderOptions::json) },
             { 'v', "verbose", nullptr, information, "Say more: the files a batch leaves out and why, the tail and gain chosen; may be repeated.",
               Completes::nothing, "", true,

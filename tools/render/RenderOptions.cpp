@@ -107,6 +107,8 @@ namespace
             return "-o names the output of a single render; for several inputs or --variations use -O DIR";
         if (o.savePreset != juce::File() && (o.inputs.size() > 1 || o.variations > 0))
             return "--save-preset saves the chain of a single render; --variations saves one preset per take";
+        if (o.json && o.outputToStdout)
+            return "--json puts JSON alone on standard output, and -o - the audio; write the audio to a file";
         if (o.showChain && (named || o.outputFolder != juce::File() || o.variations > 0 || o.snapshot != juce::File() || ! o.inputs.isEmpty()))
             return "--show-chain prints the chain without rendering; leave out INPUT, -o, -O, --variations and --snapshot";
         return {};
