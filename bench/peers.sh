@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
     --settings) settings_list="$2"; shift 2 ;;
     --targets) targets_list="$2"; shift 2 ;;
     --chains) chains_list="$2"; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "peers.sh: unknown argument $1" >&2; exit 1 ;;
   esac
 done
