@@ -9,8 +9,9 @@
 //                                 or one such triple per slot of the chain, separated by ';', to
 //                                 time an effect at its dearest settings.
 // Every slot given a type runs at full amount, the others stay empty, the mix is at 100 %. A
-// value that does not read as the above leaves the shipped behaviour, so a typo shows as a
-// chain that is not the one asked for rather than as a silent part of one.
+// chain or type that does not read as the above leaves the shipped random chain, so a typo shows
+// as a chain that is not the one asked for rather than as a silent part of one; settings that do
+// not read as one triple, or one per slot, stay at 0.5.
 
 #include "engine/PelmoraProcessor.h"
 
