@@ -31,6 +31,7 @@ void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
     preparedChannels = juce::jmax (1, numChannels);
     preparedBlockSize = juce::jmax (1, maxBlockSize);
     phaser.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+    silence.setSize (preparedChannels, preparedBlockSize, false, false, true);
 }
 
 void PhaserFx::reset()
@@ -62,15 +63,32 @@ void PhaserFx::setParams (const float* p)
 
 void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    const int usedChannels = juce::jmin (numChannels, preparedChannels);
-    if (usedChannels < 1)
+    if (preparedChannels < 1 || numSamples < 1)
         return;
 
+    const int usedChannels = juce::jmin (numChannels, preparedChannels);
+    if (usedChannels > 0)
+    {
+        processInPieces (channels, usedChannels, numSamples);
+        return;
+    }
+
+    // No channels: time still passes for the sweep, as the effect contract asks, and the phaser
+    // hears silence meanwhile.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        silence.clear();
+        processInPieces (silence.getArrayOfWritePointers(), preparedChannels, juce::jmin (preparedBlockSize, numSamples - start));
+    }
+}
+
+void PhaserFx::processInPieces (float* const* channels, int numChannels, int numSamples) noexcept
+{
     // Longer blocks than prepared would overrun the phaser's dry and LFO buffers; its sweep is
     // continuous across block boundaries, so they are run in prepared-size pieces.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::dsp::AudioBlock<float> block (channels, (size_t) usedChannels, (size_t) start,
+        juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) start,
                                             (size_t) juce::jmin (preparedBlockSize, numSamples - start));
         phaser.process (juce::dsp::ProcessContextReplacing<float> (block));
     }

@@ -26,6 +26,10 @@ private:
     // The phaser's per-channel state and its dry and LFO buffers are sized by prepare(); until
     // then nothing may be handed to it.
     int preparedChannels = 0, preparedBlockSize = 0;
+    // What the phaser hears while it is given no channels: its sweep goes on in silence.
+    juce::AudioBuffer<float> silence;
+
+    void processInPieces (float* const* channels, int numChannels, int numSamples) noexcept;
 };
 
 } // namespace pm
