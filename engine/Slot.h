@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Fx.h"
+#include "engine/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -79,7 +80,7 @@ private:
     int fadeLength = 1;
     juce::AudioBuffer<float> wetBuffer, fadeBuffer;
     std::vector<float> gains;   // per-sample crossfade weights of the current block
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amountSmoothed;
+    LinearRamp amountSmoothed;
 
     void store (int newType, float p0, float p1, float p2) noexcept;
     void applyPublished() noexcept;
