@@ -109,4 +109,30 @@ TEST (Compressor, MakeupAndStaticCurve)
     }
 }
 
+TEST (Compressor, TheDescribedMakeupIsTheOneApplied)
+{
+    // Settings where the make-up in double precision rounds to another gain (the first: a pulled
+    // chain's compressor) or to another tenth of a decibel (the second) than in single precision.
+    const float settings[][3] = { { 0.643100739f, 0.350918919f, 0.0636281967f }, { 0.0874786749f, 0.444316715f, 0.5f } };
+    for (const auto& p : settings)
+    {
+        double describedDb = 0.0;
+        for (const auto& s : pm::CompFx::describe (p))
+            if (juce::String (s.name) == "makeup")
+                describedDb = s.value;
+        const float gain = juce::Decibels::decibelsToGain ((float) describedDb);
+
+        // Far below the threshold the compressor leaves the level alone: only the make-up acts.
+        pm::CompFx comp;
+        comp.prepare (48000, 512, 1);
+        comp.reset();
+        comp.setParams (p);
+        constexpr float quiet = 0.001f;
+        juce::AudioBuffer<float> b (1, 64);
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), quiet, 64);
+        comp.process (b.getArrayOfWritePointers(), 1, 64);
+        EXPECT_EQ (b.getSample (0, 63), quiet * gain) << p[0] << " " << p[1] << ": described " << describedDb << " dB";
+    }
+}
+
 } // namespace
