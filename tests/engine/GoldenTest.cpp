@@ -116,6 +116,19 @@ std::map<std::string, juce::uint64> renderEverything()
             table[key.toStdString()] = render (host, 2, split, feedbackLength);
         }
 
+    // The compressor alone where its make-up sits on a rounding edge (the first a pulled chain's
+    // compressor): the same level in another precision or order is another gain.
+    const float makeupEdges[][3] = { { 0.643100739f, 0.350918919f, 0.0636281967f }, { 0.0874786749f, 0.444316715f, 0.5f } };
+    for (int e = 0; e < 2; ++e)
+    {
+        Host host (2, 1);
+        host.clearChain();
+        host.setSlot (0, (int) pm::FxType::compressor, makeupEdges[e][0], makeupEdges[e][1], makeupEdges[e][2]);
+        host.prepare (48000.0, 512);
+        const auto key = juce::String::formatted ("type 02 makeup edge %d rate 48000 ch 2 split 0", e);
+        table[key.toStdString()] = render (host, 2, 0);
+    }
+
     for (int seed = 1; seed <= 12; ++seed)
         for (int split : { 0, 9 })
         {
