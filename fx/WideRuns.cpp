@@ -5,6 +5,7 @@
 #if defined (PELMORA_WIDE_LANES) && defined (__AVX2__)
  #include "fx/ExpBelowZero.h"
  #include "fx/RationalTanh.h"
+ #include "fx/SampleBounds.h"
 
 namespace pm::wide::eights
 {
@@ -23,6 +24,17 @@ namespace
 
 int rationalTanh (const float* in, float* out, int n) noexcept  { return mapEights<pm::rationalTanhOf<__m256>> (in, out, n); }
 int expBelowZero (const float* in, float* out, int n) noexcept  { return mapEights<pm::expBelowZero<__m256>> (in, out, n); }
+
+int beyondBound (const float* x, int n, int& beyond) noexcept
+{
+    decltype (pm::beyondBound (__m256 {})) any {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        any |= pm::beyondBound (_mm256_loadu_ps (x + i));
+    for (int k = 0; k < 8; ++k)
+        beyond |= any[k];
+    return i;
+}
 
 } // namespace pm::wide::eights
 

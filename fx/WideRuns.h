@@ -10,21 +10,25 @@ namespace pm::wide
     multiply-adds, so the bits are the same on every machine: only the speed differs.
 
     Each function does a run's whole eights where it can and gives how many values that was;
-    none on a machine or a build without AVX2. */
+    none on a machine or a build without AVX2. beyondBound() sets `beyond` to non-zero where one
+    of them is NaN or beyond sampleBound (fx/SampleBounds.h). */
 #if defined (PELMORA_WIDE_LANES)
 namespace eights
 {
     int rationalTanh (const float* in, float* out, int n) noexcept;
     int expBelowZero (const float* in, float* out, int n) noexcept;
+    int beyondBound (const float* x, int n, int& beyond) noexcept;
 }
 
 inline bool available() noexcept { return __builtin_cpu_supports ("avx2"); }
 
 inline int rationalTanh (const float* in, float* out, int n) noexcept  { return available() ? eights::rationalTanh (in, out, n) : 0; }
 inline int expBelowZero (const float* in, float* out, int n) noexcept  { return available() ? eights::expBelowZero (in, out, n) : 0; }
+inline int beyondBound (const float* x, int n, int& beyond) noexcept    { return available() ? eights::beyondBound (x, n, beyond) : 0; }
 #else
 inline int rationalTanh (const float*, float*, int) noexcept  { return 0; }
 inline int expBelowZero (const float*, float*, int) noexcept  { return 0; }
+inline int beyondBound (const float*, int, int&) noexcept      { return 0; }
 #endif
 
 } // namespace pm::wide

@@ -4,6 +4,7 @@
 
 #include "fx/ExpBelowZero.h"
 #include "fx/RationalTanh.h"
+#include "fx/SampleBounds.h"
 #include "fx/VectorMaths.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,29 @@ TEST (VectorMaths, TheOneValueExpBelowZeroGivesTheBitsOfTheFourLaneOne)
     pm::expBelowZero (x.data(), y.data(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ (pm::expBelowZero (x[(size_t) i]), y[(size_t) i]) << x[(size_t) i];
+}
+
+TEST (VectorMaths, TheBoundCheckFindsEveryBadSampleWhereverItFalls)
+{
+    // Runs of every length up to a few eights, the bad sample at every place: the eight-lane part
+    // and the rest must both see it; samples at the bound itself are not bad.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, std::numeric_limits<float>::max(),
+                          std::nextafter (pm::sampleBound, inf), -std::nextafter (pm::sampleBound, inf) };
+    for (int n = 1; n <= 40; ++n)
+    {
+        std::vector<float> x ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] = i % 2 == 0 ? pm::sampleBound : -pm::sampleBound;
+        ASSERT_FALSE (pm::anyBeyondBound (x.data(), n)) << n;
+        for (int at = 0; at < n; ++at)
+            for (const float b : bad)
+            {
+                auto y = x;
+                y[(size_t) at] = b;
+                ASSERT_TRUE (pm::anyBeyondBound (y.data(), n)) << b << " at " << at << " of " << n;
+            }
+    }
 }
 
 #if defined (__SSE2__)
