@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Lanes.h"
+#include "fx/PreciseMaths.h"
 #include "fx/Quantise.h"
 #include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
@@ -202,7 +203,7 @@ void EightBitFx::setParams (const float* p)
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
     // Each power in double and rounded once, of the filter's keep, 1 − lpCoeff (exact in double).
-    const float lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
+    const float lpCoeff = 1.0f - precise::exp (-smoothingOmega / fs);
     double power = 1.0;
     for (auto& fade : fades)
     {
