@@ -1,7 +1,10 @@
 #include "fx/CompFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/PreciseMaths.h"
 #include "fx/SettingRange.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +58,9 @@ namespace
 
 CompFx::~CompFx() = default;
 
-void CompFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+void CompFx::prepare (double sampleRate, int, int)
 {
-    comp.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
+    comp.prepare (sampleRate);
 }
 
 void CompFx::reset()
@@ -68,11 +71,8 @@ void CompFx::reset()
 void CompFx::setParams (const float* p)
 {
     const auto levels = levelsOf (p);
-    comp.setThreshold (levels.thresholdDb);
-    comp.setRatio (levels.ratio);
-    comp.setAttack (levels.attackMs);
-    comp.setRelease (levels.releaseMs);
-    makeup = juce::Decibels::decibelsToGain (makeupDb (levels));
+    comp.setLevels (levels.thresholdDb, levels.ratio, levels.attackMs, levels.releaseMs);
+    makeup = precise::decibelsToGain (makeupDb (levels));
 }
 
 void CompFx::process (float* const* channels, int numChannels, int numSamples)
@@ -80,9 +80,9 @@ void CompFx::process (float* const* channels, int numChannels, int numSamples)
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
-    comp.process (juce::dsp::ProcessContextReplacing<float> (block));
-    block.multiplyBy (makeup);
+    comp.process (channels, numChannels, numSamples);
+    for (int c = 0; c < std::min (numChannels, PeakCompressor::maxChannels); ++c)
+        juce::FloatVectorOperations::multiply (channels[c], makeup, numSamples);
 }
 
 NamedSettings CompFx::describe (const float* p)
