@@ -162,39 +162,29 @@ inline double log10 (double x) noexcept
 /** b^y for b > 0, as 2^(y · log2 b). */
 inline double pow (double b, double y) noexcept { return exp2 (y * log2 (b)); }
 
-inline double sin (double x) noexcept
+namespace detail
 {
-    if (! (x - x == 0.0))
-        return x - x;   // NaN for NaN and the infinities
-    if (x > detail::largestReducible || x < -detail::largestReducible)
-        return 0.0;
-    int quadrant = 0;
-    const double r = detail::reduced (x, quadrant);
-    switch (quadrant)
+    /** sin (x + quarters · π/2): the sine for 0 quarters, the cosine for 1. */
+    inline double shiftedSine (double x, int quarters) noexcept
     {
-        case 0:  return detail::sinOfReduced (r);
-        case 1:  return detail::cosOfReduced (r);
-        case 2:  return -detail::sinOfReduced (r);
-        default: return -detail::cosOfReduced (r);
+        if (! (x - x == 0.0))
+            return x - x;   // NaN for NaN and the infinities
+        if (x > largestReducible || x < -largestReducible)
+            return quarters == 0 ? 0.0 : 1.0;
+        int quadrant = 0;
+        const double r = reduced (x, quadrant);
+        switch ((quadrant + quarters) & 3)
+        {
+            case 0:  return sinOfReduced (r);
+            case 1:  return cosOfReduced (r);
+            case 2:  return -sinOfReduced (r);
+            default: return -cosOfReduced (r);
+        }
     }
 }
 
-inline double cos (double x) noexcept
-{
-    if (! (x - x == 0.0))
-        return x - x;
-    if (x > detail::largestReducible || x < -detail::largestReducible)
-        return 1.0;
-    int quadrant = 0;
-    const double r = detail::reduced (x, quadrant);
-    switch (quadrant)
-    {
-        case 0:  return detail::cosOfReduced (r);
-        case 1:  return -detail::sinOfReduced (r);
-        case 2:  return -detail::cosOfReduced (r);
-        default: return detail::sinOfReduced (r);
-    }
-}
+inline double sin (double x) noexcept { return detail::shiftedSine (x, 0); }
+inline double cos (double x) noexcept { return detail::shiftedSine (x, 1); }
 
 inline double tan (double x) noexcept { return sin (x) / cos (x); }
 
