@@ -196,6 +196,19 @@ TEST_F (SlotFixture, DamageRestartsEveryEffectItReachesAndTravelsOnWithTheAudio)
     EXPECT_EQ (two->resets - resetsTwo, 2);   // the switch and the damage
 }
 
+TEST_F (SlotFixture, AFadingEffectRunsForTheWholeOfEveryBlockItsFadeReaches)
+{
+    // The rule the bounce's one dependence on block lengths comes from: an effect fading out
+    // runs for every sample of each block that begins while its fade lasts, past the fade's end.
+    settleAmount();
+    slot.publish (1, 0.5f, 0.5f, 0.5f);
+    run (fadeLength + 512);
+    slot.publish (2, 0.5f, 0.5f, 0.5f);
+    one->processSizes.clear();
+    run (2000);   // blocks of 512: the fade ends 299 samples into the third, and not in the fourth
+    EXPECT_EQ (one->processSizes, (std::vector<int> { 512, 512, 512 }));
+}
+
 TEST_F (SlotFixture, MonoTouchesOnlyTheFirstChannel)
 {
     settleAmount();
