@@ -330,4 +330,11 @@ inline void run (const float* a, const float* b, float* out, int n, Kernel kerne
     detail::run (out, n, kernel, a, b);
 }
 
+/** The same with three inputs: out[i] = kernel (a[i], b[i], c[i]). */
+template <typename Kernel>
+inline void run (const float* a, const float* b, const float* c, float* out, int n, Kernel kernel) noexcept
+{
+    detail::run (out, n, kernel, a, b, c);
+}
+
 } // namespace pm::lanes

@@ -1,5 +1,6 @@
 #include "fx/DelayFx.h"
 
+#include "dsp/Lanes.h"
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
@@ -12,40 +13,30 @@ namespace
 {
     constexpr SettingRange timesSeconds { 0.12f, 0.5f }, feedbacks { 0.2f, 0.55f };
 
-    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps). */
+    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps): what
+        goes back into each line first, from the input and the echo it takes (the other line's
+        where `crossed`), then each echo out over its input, eight or four samples at a time.
+        steadyTaps() keeps each line's reads apart from its writes, so the two passes read what one
+        sample at a time would. */
     template <int count, bool crossed>
     void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept
     {
-        // steadyTaps() keeps each line's reads apart from its writes, so nothing here overlaps.
-        const float* __restrict from0 = line[0] + tap[0].index;
-        float* __restrict to0 = line[0] + w[0];
-        float* __restrict x0 = x[0];
-        const float frac0 = tap[0].frac;
-
-        if constexpr (count == 1)
+        const auto echoAt = [] (float frac) {
+            return [frac] (auto a, auto b) { return a + (b - a) * frac; };
+        };
+        for (int k = 0; k < count; ++k)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const float out = from0[i] + (from0[i + 1] - from0[i]) * frac0;
-                to0[i] = out * gain + x0[i];
-                x0[i] = out;
-            }
+            const int from = crossed ? 1 - k : k;
+            const float* tapped = line[from] + tap[from].index;
+            const auto heard = echoAt (tap[from].frac);
+            lanes::run (tapped, tapped + 1, x[k], line[k] + w[k], n, [heard, gain] (auto a, auto b, auto in) {
+                return heard (a, b) * gain + in;
+            });
         }
-        else
+        for (int k = 0; k < count; ++k)
         {
-            const float* __restrict from1 = line[1] + tap[1].index;
-            float* __restrict to1 = line[1] + w[1];
-            float* __restrict x1 = x[1];
-            const float frac1 = tap[1].frac;
-            for (int i = 0; i < n; ++i)
-            {
-                const float out0 = from0[i] + (from0[i + 1] - from0[i]) * frac0;
-                const float out1 = from1[i] + (from1[i + 1] - from1[i]) * frac1;
-                to0[i] = (crossed ? out1 : out0) * gain + x0[i];
-                to1[i] = (crossed ? out0 : out1) * gain + x1[i];
-                x0[i] = out0;
-                x1[i] = out1;
-            }
+            const float* tapped = line[k] + tap[k].index;
+            lanes::run (tapped, tapped + 1, x[k], n, echoAt (tap[k].frac));
         }
     }
 }
