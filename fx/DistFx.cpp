@@ -38,17 +38,14 @@ namespace
     /** Samples shaped and filtered at a time: the curves run over a run of samples at once. */
     constexpr int chunk = 512;
 
-    // Each curve shapes a run of at most `chunk` driven samples, u = f(drive · x). The soft and
-    // asymmetric ones evaluate their transcendental function four samples per call; the hard one
-    // clamps without a branch, so that audio whose sign pattern never repeats costs no
-    // mispredictions.
+    // Each curve shapes a run of at most `chunk` driven samples, u = f(drive · x), in one pass of
+    // eight or four samples at a time. The hard one clamps without a branch, so that audio whose
+    // sign pattern never repeats costs no mispredictions.
     struct Soft
     {
         void operator() (const float* x, float drive, float* u, int n) const noexcept
         {
-            for (int i = 0; i < n; ++i)
-                u[i] = x[i] * drive;
-            rationalTanh (u, u, n);
+            lanes::run (x, u, n, [drive] (auto v) { return rationalTanhOf (v * drive); });
         }
     };
 
@@ -73,19 +70,15 @@ namespace
         void operator() (const float* x, float drive, float* u, int n) const noexcept
         {
             // The exponent of the half that applies is always the smaller of the two, so one exp
-            // per sample serves both halves, and the half's rail is picked without a branch.
-            float e[chunk];
-            for (int i = 0; i < n; ++i)
-            {
-                u[i] = x[i] * drive;
-                e[i] = std::min (-u[i], negativeBend * u[i]);
-            }
-            expBelowZero (e, e, n);
-            for (int i = 0; i < n; ++i)
-            {
-                const float rail = u[i] > 0.0f ? 1.0f : -negativeRail;
-                u[i] = rail * (1.0f - e[i]);
-            }
+            // per sample serves both halves (least gives −u where they tie or u is NaN), and the
+            // half's rail is picked without a branch.
+            lanes::run (x, u, n, [drive] (auto v) {
+                using V = decltype (v);
+                const V driven = v * drive;
+                const V e = expBelowZero (lanes::least (negativeBend * driven, -driven));
+                const V rail = driven > 0.0f ? lanes::splat<V> (1.0f) : lanes::splat<V> (-negativeRail);
+                return rail * (1.0f - e);
+            });
         }
     };
 
