@@ -247,21 +247,6 @@ namespace detail
             store (out + i, kernel (load<WideLanes> (in + i)...));
         return i;
     }
-
-    /** any()'s whole eights; found is set where `holds` held for one of them. */
-    template <typename Predicate>
-    [[gnu::target ("avx2"), gnu::flatten]] int anyOfEights (const float* in, int n, Predicate holds, bool& found) noexcept
-    {
-        WideIntLanes eight {};
-        int i = 0;
-        for (; i + wideWidth <= n; i += wideWidth)
-            eight |= holds (load<WideLanes> (in + i));
-        int anyLane = 0;
-        for (int l = 0; l < wideWidth; ++l)
-            anyLane |= eight[l];
-        found = anyLane != 0;
-        return i;
-    }
 #endif
 
     template <typename Kernel, typename... In>
@@ -300,27 +285,55 @@ inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
     detail::run (out, n, kernel, in);
 }
 
-/** Whether `holds` is true of any of a run's n values: a callable of a value type (float, Lanes,
-    WideLanes) that it takes, giving a bool for a float and all bits set in the lanes where it
-    holds; eight values at a time where wide() says so and it takes WideLanes, then four, then
-    one. */
-template <typename Predicate>
-inline bool any (const float* in, int n, Predicate holds) noexcept
+namespace detail
 {
+    /** The larger of two ints in each lane. */
+    template <typename V>
+    inline V largerInts (V a, V b) noexcept { return a > b ? a : b; }
+
+    /** largestMagnitudeBits() over the lanes of V, four running maxima so that the loads set the
+        pace; returns the values taken and sets `largest` (at least 0) from them. */
+    template <typename V, typename Ints = typename IntsOf<V>::type>
+    inline int largestMagnitudeBitsOf (const float* in, int n, std::int32_t& largest) noexcept
+    {
+        constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+        const auto bitsAt = [in] (int i) { return bitsOf (load<V> (in + i)) & 0x7fffffff; };
+        Ints m[4] {};
+        int i = 0;
+        for (; i + 4 * lanes <= n; i += 4 * lanes)
+            for (int a = 0; a < 4; ++a)
+                m[a] = largerInts (m[a], bitsAt (i + a * lanes));
+        for (; i + lanes <= n; i += lanes)
+            m[0] = largerInts (m[0], bitsAt (i));
+        const Ints all = largerInts (largerInts (m[0], m[1]), largerInts (m[2], m[3]));
+        for (int l = 0; l < lanes; ++l)
+            largest = all[l] > largest ? all[l] : largest;
+        return i;
+    }
+
+ #if PM_WIDE_LANES
+    [[gnu::target ("avx2"), gnu::flatten]] inline int largestMagnitudeBitsOfEights (const float* in, int n, std::int32_t& largest) noexcept
+    {
+        return largestMagnitudeBitsOf<WideLanes> (in, n, largest);
+    }
+ #endif
+}
+
+/** The largest of a run's magnitudes, as the bits of a float read as an int (0 for no values):
+    read so, magnitudes sort as the floats do, infinity above every finite value and NaN above
+    infinity, so one comparison of the result tells whether any value is beyond a bound or NaN. */
+inline std::int32_t largestMagnitudeBits (const float* in, int n) noexcept
+{
+    std::int32_t largest = 0;
     int i = 0;
-    bool found = false;
 #if PM_WIDE_LANES
-    if constexpr (std::is_invocable_v<Predicate&, WideLanes>)
-        if (n >= wideWidth && wide())
-            i = detail::anyOfEights (in, n, holds, found);
+    if (n >= wideWidth && wide())
+        i = detail::largestMagnitudeBitsOfEights (in, n, largest);
 #endif
-    IntLanes four {};
-    for (; i + width <= n; i += width)
-        four |= holds (load<Lanes> (in + i));
-    found = found || (four[0] | four[1] | four[2] | four[3]) != 0;
+    i += detail::largestMagnitudeBitsOf<Lanes> (in + i, n - i, largest);
     for (; i < n; ++i)
-        found = holds (in[i]) || found;
-    return found;
+        largest = detail::largerInts (largest, bitsOf (in[i]) & 0x7fffffff);
+    return largest;
 }
 
 /** The same with two inputs: out[i] = kernel (a[i], b[i]). */

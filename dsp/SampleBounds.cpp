@@ -5,7 +5,7 @@ namespace pm
 
 bool anyBeyondBound (const float* x, int n) noexcept
 {
-    return lanes::any (x, n, [] (auto v) { return beyondBound (v); });
+    return lanes::largestMagnitudeBits (x, n) > lanes::bitsOf (sampleBound);
 }
 
 bool anyBeyondBound (const float* const* channels, int numChannels, int numSamples) noexcept
