@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -236,37 +237,61 @@ namespace detail
         std::memcpy (out, v, sizeof (float) * (size_t) n);
     }
 
+    /** Where a run puts the kernel's values: in one array, */
+    struct ToOne
+    {
+        float* out;
+        template <typename V>
+        void put (int i, V v) const noexcept { store (out + i, v); }
+    };
+
+    /** or in several, from a kernel that gives an array of values, one for each. */
+    template <std::size_t count>
+    struct ToMany
+    {
+        std::array<float*, count> out;
+        template <typename V>
+        void put (int i, const std::array<V, count>& v) const noexcept
+        {
+            for (std::size_t j = 0; j < count; ++j)
+                store (out[j] + i, v[j]);
+        }
+    };
+
 #if PM_WIDE_LANES
     /** The run's whole eights. Everything the kernel calls is inlined here, where eight lanes are
         built for AVX2. */
-    template <typename Kernel, typename... In>
-    [[gnu::target ("avx2"), gnu::flatten]] int eights (float* out, int n, Kernel kernel, const In*... in) noexcept
+    template <typename To, typename Kernel, typename... In>
+    [[gnu::target ("avx2"), gnu::flatten]] int eights (To to, int n, Kernel kernel, const In*... in) noexcept
     {
         int i = 0;
         for (; i + wideWidth <= n; i += wideWidth)
-            store (out + i, kernel (load<WideLanes> (in + i)...));
+            to.put (i, kernel (load<WideLanes> (in + i)...));
         return i;
     }
 #endif
 
-    template <typename Kernel, typename... In>
-    inline void run (float* out, int n, Kernel& kernel, const In*... in) noexcept
+    template <typename To, typename Kernel, typename... In>
+    inline void run (To to, int n, Kernel& kernel, const In*... in) noexcept
     {
         int i = 0;
 #if PM_WIDE_LANES
         if constexpr (std::is_invocable_v<Kernel&, As<WideLanes, In>...>)
             if (n >= wideWidth && wide())
-                i = eights (out, n, kernel, in...);
+                i = eights (to, n, kernel, in...);
 #endif
         for (; i + width <= n; i += width)
-            store (out + i, kernel (load<Lanes> (in + i)...));
+            to.put (i, kernel (load<Lanes> (in + i)...));
         if constexpr (std::is_invocable_v<Kernel&, As<float, In>...>)
         {
             for (; i < n; ++i)
-                out[i] = kernel (in[i]...);
+                to.put (i, kernel (in[i]...));
         }
         else if (i < n)
-            padded (out + i, n - i, kernel, (in + i)...);
+        {
+            static_assert (std::is_same_v<To, ToOne>, "a kernel of several values takes one float too");
+            padded (to.out + i, n - i, kernel, (in + i)...);
+        }
     }
 }
 
@@ -282,7 +307,7 @@ namespace detail
 template <typename Kernel>
 inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
 {
-    detail::run (out, n, kernel, in);
+    detail::run (detail::ToOne { out }, n, kernel, in);
 }
 
 namespace detail
@@ -340,14 +365,17 @@ inline std::int32_t largestMagnitudeBits (const float* in, int n) noexcept
 template <typename Kernel>
 inline void run (const float* a, const float* b, float* out, int n, Kernel kernel) noexcept
 {
-    detail::run (out, n, kernel, a, b);
+    detail::run (detail::ToOne { out }, n, kernel, a, b);
 }
 
-/** The same with three inputs: out[i] = kernel (a[i], b[i], c[i]). */
-template <typename Kernel>
-inline void run (const float* a, const float* b, const float* c, float* out, int n, Kernel kernel) noexcept
+/** The same with a kernel that gives several values, a std::array of `count`, from any number of
+    inputs: out[j][i] = kernel (in[i]...)[j]. Each output may be one of the inputs (and read at
+    the same index), not one of them at another. The kernel takes one float too, for the last
+    values. */
+template <std::size_t count, typename Kernel, typename... In>
+inline void runToMany (const std::array<float*, count>& out, int n, Kernel kernel, const In*... in) noexcept
 {
-    detail::run (out, n, kernel, a, b, c);
+    detail::run (detail::ToMany<count> { out }, n, kernel, in...);
 }
 
 } // namespace pm::lanes

@@ -5,6 +5,7 @@
 #include "fx/SettingRange.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pm
 {
@@ -13,31 +14,28 @@ namespace
 {
     constexpr SettingRange timesSeconds { 0.12f, 0.5f }, feedbacks { 0.2f, 0.55f };
 
-    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps): what
-        goes back into each line first, from the input and the echo it takes (the other line's
-        where `crossed`), then each echo out over its input, eight or four samples at a time.
-        steadyTaps() keeps each line's reads apart from its writes, so the two passes read what one
-        sample at a time would. */
+    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps), eight
+        or four samples at a time: each echo goes out over its input, and what goes back into its
+        line is the input plus the echo it takes (the other line's where `crossed`) times the
+        gain. steadyTaps() keeps each line's reads apart from its writes. */
     template <int count, bool crossed>
     void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept
     {
-        const auto echoAt = [] (float frac) {
-            return [frac] (auto a, auto b) { return a + (b - a) * frac; };
-        };
-        for (int k = 0; k < count; ++k)
-        {
-            const int from = crossed ? 1 - k : k;
-            const float* tapped = line[from] + tap[from].index;
-            const auto heard = echoAt (tap[from].frac);
-            lanes::run (tapped, tapped + 1, x[k], line[k] + w[k], n, [heard, gain] (auto a, auto b, auto in) {
-                return heard (a, b) * gain + in;
-            });
-        }
-        for (int k = 0; k < count; ++k)
-        {
-            const float* tapped = line[k] + tap[k].index;
-            lanes::run (tapped, tapped + 1, x[k], n, echoAt (tap[k].frac));
-        }
+        const float* t0 = line[0] + tap[0].index;
+        const float* t1 = line[count - 1] + tap[count - 1].index;
+        const float f0 = tap[0].frac, f1 = tap[count - 1].frac;
+        const auto echo = [] (auto a, auto b, float frac) { return a + (b - a) * frac; };
+
+        if constexpr (count == 1)
+            lanes::runToMany<2> ({ line[0] + w[0], x[0] }, n, [echo, f0, gain] (auto a, auto b, auto in) {
+                const auto out = echo (a, b, f0);
+                return std::array { out * gain + in, out };
+            }, t0, t0 + 1, x[0]);
+        else
+            lanes::runToMany<4> ({ line[0] + w[0], line[1] + w[1], x[0], x[1] }, n, [echo, f0, f1, gain] (auto a0, auto b0, auto a1, auto b1, auto in0, auto in1) {
+                const auto out0 = echo (a0, b0, f0), out1 = echo (a1, b1, f1);
+                return std::array { (crossed ? out1 : out0) * gain + in0, (crossed ? out0 : out1) * gain + in1, out0, out1 };
+            }, t0, t0 + 1, t1, t1 + 1, x[0], x[1]);
     }
 }
 
