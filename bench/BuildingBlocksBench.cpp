@@ -4,10 +4,10 @@
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 
-#include "fx/ExpBelowZero.h"
-#include "fx/OnePoleRun.h"
-#include "fx/RationalTanh.h"
-#include "fx/SampleBounds.h"
+#include "dsp/ExpBelowZero.h"
+#include "dsp/OnePoleRun.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/SampleBounds.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ void onePoleRun (benchmark::State& state)
     pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> in (2, block), out (2, block);
     pm::OnePoleRun filter;
-    filter.setCoefficients (0.6f, 0.4f);
+    filter.setCoefficients ({ 0.6f, 0.4f });
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {

@@ -1,6 +1,6 @@
 #include "fx/EqFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 
 #include <cmath>
 

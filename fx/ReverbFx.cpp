@@ -1,6 +1,6 @@
 #include "fx/ReverbFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 namespace pm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

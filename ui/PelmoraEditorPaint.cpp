@@ -128,7 +128,7 @@ namespace
         static constexpr Glow glows[] { { 0x29, 200.0f }, { 0x59, 200.0f }, { 0x73, 200.0f }, { 0x73, 240.0f } };
         const auto& glow = glows[tier];
 
-        const auto rgb = tier == 2 ? juce::Colour (0xffffdc78) : (tier == 3 ? juce::Colours::white : theme.glow);
+        const auto rgb = tier == pm::tierSR ? juce::Colour (0xffffdc78) : (tier == pm::tierSSR ? juce::Colours::white : theme.glow);
         const juce::ColourGradient gradient (rgb.withAlpha (glow.alpha), machine::centreX, machine::centreY,
                                              rgb.withAlpha ((juce::uint8) 0), machine::centreX + glow.radius, machine::centreY, true);
         g.setGradientFill (gradient);
@@ -196,13 +196,13 @@ void PelmoraEditor::paint (juce::Graphics& g)
 
 void PelmoraEditor::paintBackground (juce::Graphics& g, const pm::Theme& theme)
 {
-    const int tier = juce::jlimit (0, 3, processorRef.pull.load());
+    const int tier = pm::clampedTier (processorRef.chain.tier());
     const float t = (float) ((now() - openedMs) / 1000.0);
 
     if (tier > 0)
         paintRays (g, theme, tier, t);
     paintGlow (g, theme, tier);
-    if (tier == 3)
+    if (tier == pm::tierSSR)
         paintSparkles (g, t);
 }
 
@@ -259,7 +259,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     g.setColour (rimColour);
     g.drawEllipse (juce::Rectangle<float> (left, top, side, side).reduced (machine::rimInset), machine::rimWidth);
 
-    const int tier = juce::jlimit (0, 3, processorRef.pull.load());
+    const int tier = pm::clampedTier (processorRef.chain.tier());
 
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (pm::uiFont (48.0f, true), pm::tierLabel (tier), 0.0f, 0.0f);
@@ -288,7 +288,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
 void PelmoraEditor::paintHandle (juce::Graphics& g, const pm::Theme& theme)
 {
     // A layer, so that the whole handle fades as one while pulls are locked out.
-    const bool locked = processorRef.glock.load();
+    const bool locked = processorRef.chain.globalLock();
     if (locked)
         g.beginTransparencyLayer (lockedHandleOpacity);
 

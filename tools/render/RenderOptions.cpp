@@ -3,8 +3,8 @@
 #include "OptionTable.h"
 #include "Suggest.h"
 
-#include "engine/Fx.h"
 #include "engine/StateText.h"
+#include "fx/Catalogue.h"
 
 #include <CLI/CLI.hpp>
 
