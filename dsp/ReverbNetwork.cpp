@@ -3,6 +3,7 @@
 #include "dsp/SafeNumbers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pm
 {
@@ -42,18 +43,6 @@ namespace
         return x;
     }
 
-    /** The smoothed value's next n values, as n calls of getNextValue() give them. */
-    void take (juce::SmoothedValue<float>& value, float* out, int n) noexcept
-    {
-        if (! value.isSmoothing())
-        {
-            std::fill (out, out + n, value.getTargetValue());
-            return;
-        }
-        for (int i = 0; i < n; ++i)
-            out[i] = value.getNextValue();
-    }
-
     /** step (i, T {}) for i = 0..n−1, a vector of V at a time and its last values as floats, for
         steps that read or write buffers that end where the run does. */
     template <typename V, typename Step>
@@ -64,33 +53,6 @@ namespace
             step (i, V {});
         for (; i < n; ++i)
             step (i, float {});
-    }
-
-    /** One all-pass stage along a stretch of its line (`held`) that does not wrap, in place on the
-        stage's input `x`. Each sample reads what the line held since before the stretch, as JUCE's
-        does. The last vector's lanes beyond the stretch keep their values. */
-    template <typename V>
-    inline void allPassAlong (float* held, float* x, int n) noexcept
-    {
-        constexpr int w = lanes::widthOf<V>;
-        const V half = lanes::splat<V> (0.5f);
-        for (int i = 0; i < n; i += w)
-        {
-            const V line = lanes::load<V> (held + i), in = lanes::load<V> (x + i);
-            const V written = undenormalised (in + line * half);
-            const V out = line - in;
-            if (i + w <= n)
-            {
-                lanes::store (held + i, written);
-                lanes::store (x + i, out);
-            }
-            else
-            {
-                const auto inStretch = lanes::laneNumbers<V>() < n - i;
-                lanes::store (held + i, inStretch ? written : line);
-                lanes::store (x + i, inStretch ? out : in);
-            }
-        }
     }
 }
 
@@ -129,7 +91,7 @@ void ReverbNetwork::setSampleRate (double sampleRate)
         line = { length, size, 0 };
         length += size + linePadding;
     };
-    shortestAllPass = std::numeric_limits<int>::max();
+    int shortestAllPass = std::numeric_limits<int>::max();
     for (int c = 0; c < numChannels; ++c)
     {
         const int spread = c * stereoSpread;
@@ -141,6 +103,9 @@ void ReverbNetwork::setSampleRate (double sampleRate)
             shortestAllPass = std::min (shortestAllPass, allPasses[c][i].size);
         }
     }
+    stretchLimit = std::min ((int) longestStretch, shortestAllPass);
+    if (stretchLimit >= lanes::wideWidth)
+        stretchLimit -= stretchLimit % lanes::wideWidth;
     lines.assign ((size_t) length, 0.0f);
     reset();
 
@@ -167,28 +132,57 @@ void ReverbNetwork::processMono (float* samples, int numSamples) noexcept
     lanes::withWidest ([&] (auto v) { runBlock<decltype (v), 1> (io, numSamples); });
 }
 
-template <int channels>
-int ReverbNetwork::stretchLength (int remaining) const noexcept
+/** The smoothed value's next n values into the run, as n calls of getNextValue() give them,
+    and whether the run changed: one that holds still fills the whole run once and is left as
+    it is after that. */
+bool ReverbNetwork::take (juce::SmoothedValue<float>& value, GainRun& run, int n) noexcept
 {
-    int n = std::min ({ remaining, (int) longestStretch, shortestAllPass });
-    for (int c = 0; c < channels; ++c)
-        for (const auto& comb : combs[c])
-            n = std::min (n, comb.size - comb.pos);
-    return n;
+    if (! value.isSmoothing())
+    {
+        const float target = value.getTargetValue();
+        if (run.steady && std::memcmp (run.values, &target, sizeof target) == 0)
+            return false;
+        std::fill (std::begin (run.values), std::end (run.values), target);
+        run.steady = true;
+        return true;
+    }
+    for (int i = 0; i < n; ++i)
+        run.values[i] = value.getNextValue();
+    run.steady = false;
+    return true;
+}
+
+template <typename Each>
+void ReverbNetwork::alongLines (Line* set, int count, int n, Each&& each) noexcept
+{
+    for (int from = 0; from < n;)
+    {
+        int m = n - from;
+        for (int i = 0; i < count; ++i)
+            m = std::min (m, set[i].size - set[i].pos);
+        each (from, m);
+        for (int i = 0; i < count; ++i)
+            if ((set[i].pos += m) == set[i].size)
+                set[i].pos = 0;
+        from += m;
+    }
 }
 
 template <int channels>
 void ReverbNetwork::takeGains (int n) noexcept
 {
     // Mono leaves the second wet gain where it is, as JUCE's mono processing does.
-    take (damping, runs.damping, n);
+    if (take (damping, runs.damping, n))
+    {
+        const int changed = runs.damping.steady ? Runs::length : n;
+        for (int i = 0; i < changed; ++i)
+            runs.keep[i] = 1.0f - runs.damping.values[i];
+    }
     take (feedback, runs.feedback, n);
     take (dryGain, runs.dry, n);
     take (wetGain1, runs.wet1, n);
     if (channels == 2)
         take (wetGain2, runs.wet2, n);
-    for (int i = 0; i < n; ++i)
-        runs.keep[i] = 1.0f - runs.damping[i];
 }
 
 template <typename V, int channels>
@@ -196,7 +190,7 @@ void ReverbNetwork::runBlock (float* const* io, int numSamples) noexcept
 {
     for (int done = 0; done < numSamples;)
     {
-        const int n = stretchLength<channels> (numSamples - done);
+        const int n = std::min (numSamples - done, stretchLimit);
         takeGains<channels> (n);
 
         float* const l = io[0] + done;
@@ -209,17 +203,17 @@ void ReverbNetwork::runBlock (float* const* io, int numSamples) noexcept
             lanes::store (runs.input + i, x * lanes::splat<T> (gain));
         });
 
-        runCombs<V, channels> (n);
+        alongLines (combs[0], channels * numCombs, n, [this] (int from, int m) { runCombs<V, channels> (from, m); });
         for (int c = 0; c < channels; ++c)
-            runAllPasses<V> (c, n);
+            alongLines (allPasses[c], numAllPasses, n, [this, c] (int from, int m) { runAllPasses<V> (c, from, m); });
 
         alongTime<V> (n, [&] (int i, auto t) {
             using T = decltype (t);
             const auto load = [i] (const float* p) { return lanes::load<T> (p + i); };
-            const T outL = load (runs.out[0]), wet1 = load (runs.wet1), dry = load (runs.dry);
+            const T outL = load (runs.out[0]), wet1 = load (runs.wet1.values), dry = load (runs.dry.values);
             if (channels == 2)
             {
-                const T outR = load (runs.out[1]), wet2 = load (runs.wet2);
+                const T outR = load (runs.out[1]), wet2 = load (runs.wet2.values);
                 lanes::store (l + i, outL * wet1 + outR * wet2 + load (l) * dry);
                 lanes::store (r + i, outR * wet1 + outL * wet2 + load (r) * dry);
             }
@@ -232,7 +226,7 @@ void ReverbNetwork::runBlock (float* const* io, int numSamples) noexcept
 }
 
 template <typename V, int channels>
-void ReverbNetwork::runCombs (int n) noexcept
+void ReverbNetwork::runCombs (int from, int n) noexcept
 {
     // The combs go into vectors of `w` lanes, `groups` per channel; each group's lines are read
     // `w` samples at a time, one vector per line, and turned over so that each vector holds one
@@ -253,6 +247,10 @@ void ReverbNetwork::runCombs (int n) noexcept
             filtered[c * groups + g] = lanes::load<V> (last[c] + g * w);
         }
 
+    const float* const input = runs.input + from;
+    const float* const damp = runs.damping.values + from;
+    const float* const keep = runs.keep + from;
+    const float* const feedbackLevel = runs.feedback.values + from;
     for (int at = 0; at < n; at += w)
     {
         V moments[chains][w];
@@ -269,21 +267,30 @@ void ReverbNetwork::runCombs (int n) noexcept
                 }
                 lanes::transpose (m);
             }
-            lanes::store (runs.out[c] + at, sum);
+            lanes::store (runs.out[c] + from + at, sum);
         }
 
-        // Moments past the stretch keep what the lines held, and so write it back unchanged.
-        const int steps = std::min (w, n - at);
-        for (int t = 0; t < steps; ++t)
+        const auto step = [&] (int t)
         {
-            const V damp = lanes::splat<V> (runs.damping[at + t]), keep = lanes::splat<V> (runs.keep[at + t]);
-            const V feedbackLevel = lanes::splat<V> (runs.feedback[at + t]), input = lanes::splat<V> (runs.input[at + t]);
-            for (int i = 0; i < chains; ++i)
+            const int i = at + t;
+            const V d = lanes::splat<V> (damp[i]), k = lanes::splat<V> (keep[i]);
+            const V f = lanes::splat<V> (feedbackLevel[i]), x = lanes::splat<V> (input[i]);
+            for (int chain = 0; chain < chains; ++chain)
             {
-                filtered[i] = undenormalised (moments[i][t] * keep + filtered[i] * damp);
-                moments[i][t] = undenormalised (input + filtered[i] * feedbackLevel);
+                filtered[chain] = undenormalised (moments[chain][t] * k + filtered[chain] * d);
+                moments[chain][t] = undenormalised (x + filtered[chain] * f);
             }
+        };
+        // Moments past the run keep what the lines held, and so write it back unchanged.
+        if (at + w <= n)
+        {
+#pragma GCC unroll 8
+            for (int t = 0; t < w; ++t)
+                step (t);
         }
+        else
+            for (int t = 0; t < n - at; ++t)
+                step (t);
 
         for (int i = 0; i < chains; ++i)
         {
@@ -294,29 +301,46 @@ void ReverbNetwork::runCombs (int n) noexcept
     }
 
     for (int c = 0; c < channels; ++c)
-    {
         for (int g = 0; g < groups; ++g)
             lanes::store (last[c] + g * w, filtered[c * groups + g]);
-        for (auto& comb : combs[c])
-            if ((comb.pos += n) == comb.size)
-                comb.pos = 0;
-    }
 }
 
 template <typename V>
-void ReverbNetwork::runAllPasses (int channel, int n) noexcept
+void ReverbNetwork::runAllPasses (int channel, int from, int n) noexcept
 {
-    float* const x = runs.out[channel];
-    for (auto& stage : allPasses[channel])
+    // The four stages one after the other on each vector of samples; every sample reads what each
+    // line held since before the stretch, as JUCE's stages do. The last vector's lanes past the
+    // run keep their values, in the lines and in the stage's input.
+    constexpr int w = lanes::widthOf<V>;
+    const V half = lanes::splat<V> (0.5f);
+    float* held[numAllPasses];
+    for (int s = 0; s < numAllPasses; ++s)
+        held[s] = lines.data() + allPasses[channel][s].start + allPasses[channel][s].pos;
+
+    float* const x = runs.out[channel] + from;
+    for (int i = 0; i < n; i += w)
     {
-        // n is at most the line's size, so the stretch wraps around its end at most once.
-        float* const line = lines.data() + stage.start;
-        const int first = std::min (n, stage.size - stage.pos);
-        allPassAlong<V> (line + stage.pos, x, first);
-        allPassAlong<V> (line, x + first, n - first);
-        stage.pos = first < n ? n - first : stage.pos + n;
-        if (stage.pos == stage.size)
-            stage.pos = 0;
+        V v = lanes::load<V> (x + i);
+        if (i + w <= n)
+        {
+            for (auto* line : held)
+            {
+                const V before = lanes::load<V> (line + i);
+                lanes::store (line + i, undenormalised (v + before * half));
+                v = before - v;
+            }
+        }
+        else
+        {
+            const auto inRun = lanes::laneNumbers<V>() < n - i;
+            for (auto* line : held)
+            {
+                const V before = lanes::load<V> (line + i);
+                lanes::store (line + i, inRun ? undenormalised (v + before * half) : before);
+                v = inRun ? before - v : v;
+            }
+        }
+        lanes::store (x + i, v);
     }
 }
 

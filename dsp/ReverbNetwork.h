@@ -47,7 +47,8 @@ public:
 
     static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
 
-    /** The longest stretch run at once: its working values stay in the first-level cache. */
+    /** The longest stretch run at once: its working values stay in the first-level cache. Shorter
+        where the shortest all-pass line is, and a whole number of vectors long where it can be. */
     static constexpr int longestStretch = 256;
 
 private:
@@ -59,32 +60,38 @@ private:
         int start = 0, size = 1, pos = 0;
     };
 
+    static constexpr int runLength = longestStretch + lanes::wideWidth;
+
+    /** A smoothed value's values through the stretch, and whether the whole run holds its target. */
+    struct GainRun
+    {
+        alignas (32) float values[runLength];
+        bool steady = false;
+    };
+
     /** The stretch's values, sample by sample, with a vector's room after the last. */
     struct Runs
     {
-        static constexpr int length = longestStretch + lanes::wideWidth;
+        static constexpr int length = runLength;
         alignas (32) float input[length];
-        alignas (32) float damping[length];
         alignas (32) float keep[length];
-        alignas (32) float feedback[length];
-        alignas (32) float dry[length];
-        alignas (32) float wet1[length];
-        alignas (32) float wet2[length];
         alignas (32) float out[numChannels][length];
+        GainRun damping, feedback, dry, wet1, wet2;
     };
 
-    template <int channels> int stretchLength (int remaining) const noexcept;
+    static bool take (juce::SmoothedValue<float>& value, GainRun& run, int n) noexcept;
+    template <typename Each> static void alongLines (Line* set, int count, int n, Each&& each) noexcept;
     template <int channels> void takeGains (int n) noexcept;
     template <typename V, int channels> void runBlock (float* const* io, int numSamples) noexcept;
-    template <typename V, int channels> void runCombs (int n) noexcept;
-    template <typename V> void runAllPasses (int channel, int n) noexcept;
+    template <typename V, int channels> void runCombs (int from, int n) noexcept;
+    template <typename V> void runAllPasses (int channel, int from, int n) noexcept;
 
     Parameters parameters;
     float gain = 0.0f;
 
     std::vector<float> lines;
     Line combs[numChannels][numCombs], allPasses[numChannels][numAllPasses];
-    int shortestAllPass = 1;
+    int stretchLimit = 1;
     float last[numChannels][numCombs] {};
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
