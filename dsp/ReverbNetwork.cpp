@@ -17,6 +17,8 @@ namespace
     constexpr int stereoSpread = 23;
     constexpr int tuningRate = 44100;
     constexpr double smoothTime = 0.01;
+    constexpr float allPassFeedback = 0.5f;
+    constexpr float freezeThreshold = 0.5f;
 
     /** The highest rate the lines are sized for: beyond it they would take gigabytes, and JUCE's
         own sizing overflows. */
@@ -37,8 +39,9 @@ namespace
     inline V undenormalised (V x) noexcept
     {
 #if JUCE_INTEL
-        x += lanes::splat<V> (0.1f);
-        x -= lanes::splat<V> (0.1f);
+        constexpr float tenth = 0.1f;
+        x += lanes::splat<V> (tenth);
+        x -= lanes::splat<V> (tenth);
 #endif
         return x;
     }
@@ -67,7 +70,7 @@ void ReverbNetwork::setParameters (const Parameters& p) noexcept
     constexpr float wetScaleFactor = 3.0f, dryScaleFactor = 2.0f;
     constexpr float roomScaleFactor = 0.28f, roomOffset = 0.7f, dampScaleFactor = 0.4f;
     constexpr float inputGain = 0.015f;
-    const bool frozen = p.freezeMode >= 0.5f;
+    const bool frozen = p.freezeMode >= freezeThreshold;
 
     const float wet = p.wetLevel * wetScaleFactor;
     dryGain.setTargetValue (p.dryLevel * dryScaleFactor);
@@ -312,7 +315,7 @@ void ReverbNetwork::runAllPasses (int channel, int from, int n) noexcept
     // line held since before the stretch, as JUCE's stages do. The last vector's lanes past the
     // run keep their values, in the lines and in the stage's input.
     constexpr int w = lanes::widthOf<V>;
-    const V half = lanes::splat<V> (0.5f);
+    const V coefficient = lanes::splat<V> (allPassFeedback);
     float* held[numAllPasses];
     for (int s = 0; s < numAllPasses; ++s)
         held[s] = lines.data() + allPasses[channel][s].start + allPasses[channel][s].pos;
@@ -326,7 +329,7 @@ void ReverbNetwork::runAllPasses (int channel, int from, int n) noexcept
             for (auto* line : held)
             {
                 const V before = lanes::load<V> (line + i);
-                lanes::store (line + i, undenormalised (v + before * half));
+                lanes::store (line + i, undenormalised (v + before * coefficient));
                 v = before - v;
             }
         }
@@ -336,7 +339,7 @@ void ReverbNetwork::runAllPasses (int channel, int from, int n) noexcept
             for (auto* line : held)
             {
                 const V before = lanes::load<V> (line + i);
-                lanes::store (line + i, inRun ? undenormalised (v + before * half) : before);
+                lanes::store (line + i, inRun ? undenormalised (v + before * coefficient) : before);
                 v = inRun ? before - v : v;
             }
         }

@@ -22,7 +22,8 @@ namespace pm
     the smoothed gains come from the same juce::SmoothedValue calls, sample by sample.
 
     Its calls are juce::Reverb's. Rates below a few hundred hertz, where JUCE's lines would have
-    no samples, get lines of one sample.
+    no samples (and its processing would divide by zero), get lines of one sample; rates beyond
+    1.536 MHz, where JUCE's sizing overflows, are sized as that rate.
 */
 class ReverbNetwork
 {
