@@ -88,9 +88,9 @@ TEST (ReverbNetwork, GivesJuceReverbsBitsThroughAnySequenceOfCalls)
         { 0.82, record (2) },
     };
 
-    // Rates whose lines are all even, odd or mixed in length, with the shortest all-pass from 112
-    // samples up.
-    const double rates[] = { 22050.0, 37800.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    // Rates whose lines are all even, odd or mixed in length, with the shortest all-pass from 5
+    // samples (shorter than a vector) up to 979.
+    const double rates[] = { 1000.0, 8000.0, 22050.0, 37800.0, 44100.0, 48000.0, 96000.0, 192000.0 };
     struct Blocks
     {
         const char* name;
@@ -164,6 +164,31 @@ TEST (ReverbNetwork, ResetLeavesNothingOfNonFiniteInputBehind)
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ (firstDifference (expected, actual, c), -1) << "channel " << c << " of " << channels;
     }
+}
+
+TEST (ReverbNetwork, RatesJuceCannotSizeStillGiveBoundedOutput)
+{
+    // Below about 196 Hz JUCE's shortest line has no samples, and far above the usual rates its
+    // sizes overflow; a host that reports such a rate must still get finite output.
+    const double rates[] = { 1.0, 100.0, 195.0, 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), 1.0e7 };
+    for (double rate : rates)
+        for (int channels : { 1, 2 })
+        {
+            pm::ReverbNetwork network;
+            network.setSampleRate (rate);
+            network.setParameters ({ 0.95f, 0.6f, 0.5f, 0.0f, 1.0f, 0.0f });
+            auto b = pmtest::noise (2, 3000);
+            for (int start = 0; start < 3000; start += 300)
+            {
+                if (channels == 2)
+                    network.processStereo (b.getWritePointer (0, start), b.getWritePointer (1, start), 300);
+                else
+                    network.processMono (b.getWritePointer (0, start), 300);
+            }
+            EXPECT_TRUE (pmtest::allFinite (b)) << rate << " Hz, " << channels << " channel(s)";
+            EXPECT_LE (b.getMagnitude (0, 3000), 4.0f) << rate << " Hz, " << channels << " channel(s)";
+        }
 }
 
 } // namespace
