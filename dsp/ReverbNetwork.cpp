@@ -99,7 +99,7 @@ void ReverbNetwork::setSampleRate (double sampleRate)
     {
         const int spread = c * stereoSpread;
         for (int i = 0; i < numCombs; ++i)
-            place (combs[c][i], lineSize (intRate, combTunings[i] + spread));
+            place (combs[c * numCombs + i], lineSize (intRate, combTunings[i] + spread));
         for (int i = 0; i < numAllPasses; ++i)
         {
             place (allPasses[c][i], lineSize (intRate, allPassTunings[i] + spread));
@@ -206,7 +206,7 @@ void ReverbNetwork::runBlock (float* const* io, int numSamples) noexcept
             lanes::store (runs.input + i, x * lanes::splat<T> (gain));
         });
 
-        alongLines (combs[0], channels * numCombs, n, [this] (int from, int m) { runCombs<V, channels> (from, m); });
+        alongLines (combs, channels * numCombs, n, [this] (int from, int m) { runCombs<V, channels> (from, m); });
         for (int c = 0; c < channels; ++c)
             alongLines (allPasses[c], numAllPasses, n, [this, c] (int from, int m) { runAllPasses<V> (c, from, m); });
 
@@ -244,7 +244,7 @@ void ReverbNetwork::runCombs (int from, int n) noexcept
         {
             for (int k = 0; k < w; ++k)
             {
-                const auto& comb = combs[c][g * w + k];
+                const auto& comb = combs[c * numCombs + g * w + k];
                 heads[c * groups + g][k] = lines.data() + comb.start + comb.pos;
             }
             filtered[c * groups + g] = lanes::load<V> (last[c] + g * w);

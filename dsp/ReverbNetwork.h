@@ -14,10 +14,10 @@ namespace pm
     channel run side by side in vector lanes, and its all-passes, its sums and its gains along
     time.
 
-    A stretch is never longer than the shortest all-pass line, nor does it run past the end of any
-    comb's line, so everything the combs and the all-passes read in it was written before it: the
-    reads, the sums (in JUCE's order, from zero) and the all-pass stages are independent across the
-    stretch. What stays serial is each comb's damping filter, which runs for all the combs of both
+    A stretch is never longer than the shortest all-pass line, so everything the combs and the
+    all-passes read in it was written before it: the reads, the sums (in JUCE's order, from zero)
+    and the all-pass stages are independent across the stretch, and each line's part of it is
+    split only where the line wraps around its end. What stays serial is each comb's damping filter, which runs for all the combs of both
     channels at once, a moment at a time, with the same operations in the same order as JUCE's;
     the smoothed gains come from the same juce::SmoothedValue calls, sample by sample.
 
@@ -91,7 +91,8 @@ private:
     float gain = 0.0f;
 
     std::vector<float> lines;
-    Line combs[numChannels][numCombs], allPasses[numChannels][numAllPasses];
+    Line combs[numChannels * numCombs];   // the left channel's, then the right's
+    Line allPasses[numChannels][numAllPasses];
     int stretchLimit = 1;
     float last[numChannels][numCombs] {};
 
