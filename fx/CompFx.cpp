@@ -3,8 +3,11 @@
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pm
 {
@@ -28,46 +31,76 @@ namespace
     constexpr SettingRange releasesSeconds { releasesMs.lo / msPerSecond, releasesMs.hi / msPerSecond };
 }
 
+CompFx::Levels CompFx::levelsOf (const float* p) noexcept
+{
+    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
+    return { juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0)),
+             juce::jmax (1.0f, ratios.map (p1)),
+             juce::jmax (0.0f, attacksMs.map (p2)),
+             juce::jmax (0.0f, releasesMs.map (p2)) };
+}
+
+float CompFx::makeupDb (const Levels& l) noexcept
+{
+    return -makeupShare * l.thresholdDb * (1.0f - 1.0f / l.ratio);
+}
+
 CompFx::~CompFx() = default;
 
-void CompFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+void CompFx::prepare (double newSampleRate, int, int)
 {
-    comp.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
+    sampleRate = newSampleRate;
+    updateEnvelope();
+    reset();
 }
 
 void CompFx::reset()
 {
-    comp.reset();
+    envelope.reset();
+}
+
+void CompFx::updateEnvelope() noexcept
+{
+    envelope.setCoefficients (PeakEnvelope::coefficientFor (levels.attackMs, sampleRate),
+                              PeakEnvelope::coefficientFor (levels.releaseMs, sampleRate));
 }
 
 void CompFx::setParams (const float* p)
 {
-    // Settings from a document may be anything; non-finite ones act as the middle setting, and
-    // the derived quantities are kept where the compressor's maths stays finite.
-    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
+    levels = levelsOf (p);
+    updateEnvelope();
 
-    const float threshold = juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0));
-    const float ratio = juce::jmax (1.0f, ratios.map (p1));
-    const float attackMs = juce::jmax (0.0f, attacksMs.map (p2));
-    const float releaseMs = juce::jmax (0.0f, releasesMs.map (p2));
-
-    comp.setThreshold (threshold);
-    comp.setRatio (ratio);
-    comp.setAttack (attackMs);
-    comp.setRelease (releaseMs);
-
-    const float makeupDb = -makeupShare * threshold * (1.0f - 1.0f / ratio);
-    makeup = juce::Decibels::decibelsToGain (makeupDb);
+    // Every threshold its gain, even the lowest: JUCE's compressor takes −200 dB for a threshold
+    // of 0, whose inverse is infinite, and the envelope of silence times that is NaN.
+    constexpr float noThresholdIsSilence = -std::numeric_limits<float>::infinity();
+    threshold = juce::Decibels::decibelsToGain (levels.thresholdDb, noThresholdIsSilence);
+    thresholdInverse = 1.0f / threshold;
+    exponent = 1.0f / levels.ratio - 1.0f;
+    makeup = juce::Decibels::decibelsToGain (makeupDb (levels));
 }
 
 void CompFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    if (numChannels <= 0 || numSamples <= 0)
-        return;
-
-    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
-    comp.process (juce::dsp::ProcessContextReplacing<float> (block));
-    block.multiplyBy (makeup);
+    // glibc's powf where the envelope reaches the threshold, as JUCE has it: no other form is
+    // known to give its bits for every envelope and ratio.
+    const auto compress = [this] (float& x, float e) {
+        const float gain = e < threshold ? 1.0f : std::pow (e * thresholdInverse, exponent);
+        x = (gain * x) * makeup;
+    };
+    if (numChannels >= 2)
+    {
+        float* const left = channels[0];
+        float* const right = channels[1];
+        envelope.follow (channels, 2, numSamples, [=] (int i, const float* e) {
+            compress (left[i], e[0]);
+            compress (right[i], e[1]);
+        });
+    }
+    else if (numChannels == 1)
+    {
+        float* const x = channels[0];
+        envelope.follow (channels, 1, numSamples, [=] (int i, const float* e) { compress (x[i], e[0]); });
+    }
 }
 
 NamedSettings CompFx::describe (const float* p)

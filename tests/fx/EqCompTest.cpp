@@ -1,5 +1,6 @@
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
+#include "tests/fx/TestBuffers.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,23 @@ TEST (Compressor, MakeupAndStaticCurve)
         inBlocks (b, 512, [&] (float* const* chans, int nc, int n) { comp.process (chans, nc, n); });
         EXPECT_NEAR (toDb (b.getSample (1, 47999)), c.expectedDb, 0.01) << c.what;
     }
+}
+
+TEST (Compressor, SilenceStaysSilentAtTheLowestThreshold)
+{
+    // A document's threshold setting far below the range ends at −200 dB, a gain of 1e-10: the
+    // envelope of silence (0) lies below it, and its inverse stays finite (JUCE floors −200 dB to
+    // a gain of 0, whose inverse made 0 · ∞ = NaN of silence).
+    pm::CompFx comp;
+    comp.prepare (48000, 512, 2);
+    comp.reset();
+    const float p[3] = { -1e30f, 0.5f, 0.5f };
+    comp.setParams (p);
+    juce::AudioBuffer<float> b (2, 512);
+    b.clear();
+    comp.process (b.getArrayOfWritePointers(), 2, 512);
+    EXPECT_EQ (b.getMagnitude (0, 512), 0.0f);
+    EXPECT_TRUE (allFinite (b));
 }
 
 } // namespace
