@@ -4,9 +4,13 @@
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 
+#include "dsp/Biquad.h"
 #include "dsp/ExpBelowZero.h"
 #include "dsp/OnePoleRun.h"
+#include "dsp/PeakEnvelope.h"
 #include "dsp/RationalTanh.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -48,8 +52,51 @@ void onePoleRun (benchmark::State& state)
     }
     pmbench::reportAudioCost (state, block, rate);
 }
+
+/** The EQ's filter on one channel or two (the second runs beside the first), per frame. */
+void biquad (benchmark::State& state)
+{
+    const int channels = (int) state.range (0);
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    pm::Biquad filter;
+    filter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (rate, 1118.0f, 1.2f, 2.0f));
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        source.next (buffer, block);
+        filter.process (buffer.getArrayOfWritePointers(), channels, block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+/** The compressor's envelope of both channels, written out, without its gains: the rest of the
+    compressor's figure is glibc's powf. */
+void peakEnvelope (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    pm::PeakEnvelope envelope;
+    envelope.setCoefficients (pm::PeakEnvelope::coefficientFor (16.0f, rate), pm::PeakEnvelope::coefficientFor (155.0f, rate));
+    float* const left = out.getWritePointer (0);
+    float* const right = out.getWritePointer (1);
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        source.next (in, block);
+        envelope.follow (in.getArrayOfReadPointers(), 2, block, [=] (int i, const float* e) {
+            left[i] = e[0];
+            right[i] = e[1];
+        });
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
 }
 
 BENCHMARK (rationalTanh);
 BENCHMARK (expBelowZero);
 BENCHMARK (onePoleRun);
+BENCHMARK (biquad)->ArgName ("channels")->Arg (1)->Arg (2);
+BENCHMARK (peakEnvelope);

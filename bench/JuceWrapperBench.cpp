@@ -1,6 +1,7 @@
 // The effects that run a JUCE DSP class, against the JUCE class called alone on the same block:
-// what the wrapper adds. Parameter values do not change these classes' cost, so the bare calls
-// use settings close to the wrappers' middle ones.
+// what the wrapper adds; and the EQ and the Compressor, which compute their JUCE class's bits
+// with loops of their own, against that class: what the own loops save. Parameter values do not
+// change these classes' cost, so the bare calls use settings close to the wrappers' middle ones.
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 
