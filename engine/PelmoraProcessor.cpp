@@ -2,6 +2,7 @@
 
 #include "dsp/Blend.h"
 #include "dsp/Lanes.h"
+#include "engine/Pull.h"
 #include "engine/StateDocument.h"
 
 #include <algorithm>
@@ -310,7 +311,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const int n = juce::jmin (buffer.getNumSamples() - start, blockSize);
         float* first = buffer.getWritePointer (0, start);
         float* second = total >= 2 ? buffer.getWritePointer (1, start) : first;
-        float* const chain[2] = { first, second };
+        float* const io[2] = { first, second };
 
         // A chain of idle slots leaves the audio as it is, and the mix of a signal with itself is
         // that signal; a mix held at fully wet is the chain's output itself (and not
@@ -331,21 +332,39 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
 
         for (size_t i = 0; i < slots.size(); ++i)
-            slots[i].process (chain, slotChannels, n, slotAmount (i), bpm);
+            slots[i].process (io, slotChannels, n, slotAmount (i), bpm);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
         {
-            mixAndLimit (chain, total == 1 ? 1 : 2, n);
+            mixAndLimit (io, total == 1 ? 1 : 2, n);
             feedScope (scopeFifo.write (n), first, second);
         }
         else
-            limitOnlyAndFeedScope (chain, total == 1 ? 1 : 2, n);
+            limitOnlyAndFeedScope (io, total == 1 ? 1 : 2, n);
     }
 }
 
 void PelmoraProcessor::toggleParam (const juce::String& id)
 {
-    if (auto* param = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (id)))
+    if (auto* param = parameters.switchNamed (id))
         pm::toggleInGesture (*param);
+}
+
+void PelmoraProcessor::roll()
+{
+    const auto now = chain.snapshot();
+    if (now.globalLock)
+        return;
+
+    const auto pulled = pm::drawPull (now, rng);
+    chain.publish (pulled.content);
+    for (size_t i = 0; i < pulled.amounts.size(); ++i)
+        if (const auto amount = pulled.amounts[i])
+        {
+            auto& param = parameters.slots[i];
+            pm::setInGesture (param.amount, param.amount.convertTo0to1 (*amount));
+            pm::setInGesture (param.bypass, 0.0f);
+        }
+    chain.setTier (pulled.tier);
 }

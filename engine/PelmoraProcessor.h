@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChainState.h"
 #include "engine/Parameters.h"
 #include "engine/Slot.h"
 #include "fx/Tempo.h"
@@ -60,7 +61,7 @@ public:
     /** Draws a tier and refills every unlocked slot; does nothing while the global lock is set. */
     void roll();
 
-    /** Flips a boolean parameter inside a change gesture; unknown IDs do nothing. */
+    /** Flips a switch ("bypass" or a slot's) inside a change gesture; other IDs do nothing. */
     void toggleParam (const juce::String& id);
 
     /** The whole state as one document, or nothing when the parameter tree is invalid. */
@@ -82,8 +83,8 @@ public:
     const pm::ParameterReferences parameters;
     juce::AudioProcessorValueTreeState apvts;
     std::array<pm::Slot, numSlots> slots;
-    std::atomic<int> pull { 0 };
-    std::atomic<bool> glock { false };
+    /** The slots' content and locks, the global lock and the last pull's tier. */
+    pm::ChainState chain { slots };
     juce::AbstractFifo scopeFifo { scopeSize };
     std::array<float, scopeSize> scopeBuffer {};
 

@@ -12,7 +12,7 @@ namespace
     void copyInput (juce::AudioBuffer<float>& dest, const float* const* channels, int numChannels, int numSamples) noexcept
     {
         for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::copy (dest.getWritePointer (c), channels[c], numSamples);
+            std::copy (channels[c], channels[c] + numSamples, dest.getWritePointer (c));
     }
 
     void sizeFor (juce::AudioBuffer<float>& buffer, int maxBlockSize)
