@@ -30,6 +30,10 @@ public:
     void setCoefficients (float attack, float release) noexcept;
     void reset() noexcept;
 
+    /** The envelope of each of the first `numChannels` channels (at most two) at every sample,
+        from in[k] into envelopes[k]. */
+    void process (const float* const* in, float* const* envelopes, int numChannels, int numSamples) noexcept;
+
     /** Follows the first `numChannels` channels (at most two) of `in` through a block and calls
         use (i, e) for every sample i, e holding each channel's envelope there. The calls come a
         few samples behind the envelope, in order, so that their work overlaps the envelope's
