@@ -9,6 +9,7 @@
 #include "dsp/OnePoleRun.h"
 #include "dsp/PeakEnvelope.h"
 #include "dsp/RationalTanh.h"
+#include "dsp/SampleBounds.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -93,6 +94,21 @@ void peakEnvelope (benchmark::State& state)
     }
     pmbench::reportAudioCost (state, block, rate);
 }
+
+/** The slot's test for damage, once over a block: what each running slot pays for it on its
+    input and on each effect's output. */
+void sampleBoundCheck (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    source.next (buffer, block);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::DoNotOptimize (pm::anyBeyondBound (buffer.getArrayOfReadPointers(), 2, block));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
 }
 
 BENCHMARK (rationalTanh);
@@ -100,3 +116,4 @@ BENCHMARK (expBelowZero);
 BENCHMARK (onePoleRun);
 BENCHMARK (biquad)->ArgName ("channels")->Arg (1)->Arg (2);
 BENCHMARK (peakEnvelope);
+BENCHMARK (sampleBoundCheck);

@@ -1,5 +1,6 @@
 #include "fx/CompFx.h"
 
+#include "dsp/PreciseMaths.h"
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pm
 {
@@ -24,6 +24,31 @@ namespace
         near the dry level. */
     constexpr float makeupShare = 0.5f;
 
+    /** The compressor's quantities as the effect uses them. Settings from a document may be
+        anything; non-finite ones act as the middle setting, and the derived quantities are kept
+        where the compressor's maths stays finite. */
+    struct Levels
+    {
+        float thresholdDb, ratio, attackMs, releaseMs;
+    };
+
+    Levels levelsOf (const float* p) noexcept
+    {
+        const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
+        return { juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0)),
+                 juce::jmax (1.0f, ratios.map (p1)),
+                 juce::jmax (0.0f, attacksMs.map (p2)),
+                 juce::jmax (0.0f, releasesMs.map (p2)) };
+    }
+
+    /** The make-up in dB, in this one precision and order for the effect and for what its
+        description shows: the same level in double precision can round to a gain one step
+        away (as at T −18.42 dB, R 3.40), which moves every sample after it. */
+    float makeupDb (const Levels& l) noexcept
+    {
+        return -makeupShare * l.thresholdDb * (1.0f - 1.0f / l.ratio);
+    }
+
     /** The times in seconds for showing them, so that a time on a half millisecond reads as it
         is written instead of as its quotient's rounding. */
     constexpr float msPerSecond = 1000.0f;
@@ -31,76 +56,33 @@ namespace
     constexpr SettingRange releasesSeconds { releasesMs.lo / msPerSecond, releasesMs.hi / msPerSecond };
 }
 
-CompFx::Levels CompFx::levelsOf (const float* p) noexcept
-{
-    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
-    return { juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0)),
-             juce::jmax (1.0f, ratios.map (p1)),
-             juce::jmax (0.0f, attacksMs.map (p2)),
-             juce::jmax (0.0f, releasesMs.map (p2)) };
-}
-
-float CompFx::makeupDb (const Levels& l) noexcept
-{
-    return -makeupShare * l.thresholdDb * (1.0f - 1.0f / l.ratio);
-}
-
 CompFx::~CompFx() = default;
 
-void CompFx::prepare (double newSampleRate, int, int)
+void CompFx::prepare (double sampleRate, int, int)
 {
-    sampleRate = newSampleRate;
-    updateEnvelope();
-    reset();
+    comp.prepare (sampleRate);
 }
 
 void CompFx::reset()
 {
-    envelope.reset();
-}
-
-void CompFx::updateEnvelope() noexcept
-{
-    envelope.setCoefficients (PeakEnvelope::coefficientFor (levels.attackMs, sampleRate),
-                              PeakEnvelope::coefficientFor (levels.releaseMs, sampleRate));
+    comp.reset();
 }
 
 void CompFx::setParams (const float* p)
 {
-    levels = levelsOf (p);
-    updateEnvelope();
-
-    // Every threshold its gain, even the lowest: JUCE's compressor takes −200 dB for a threshold
-    // of 0, whose inverse is infinite, and the envelope of silence times that is NaN.
-    constexpr float noThresholdIsSilence = -std::numeric_limits<float>::infinity();
-    threshold = juce::Decibels::decibelsToGain (levels.thresholdDb, noThresholdIsSilence);
-    thresholdInverse = 1.0f / threshold;
-    exponent = 1.0f / levels.ratio - 1.0f;
-    makeup = juce::Decibels::decibelsToGain (makeupDb (levels));
+    const auto levels = levelsOf (p);
+    comp.setLevels (levels.thresholdDb, levels.ratio, levels.attackMs, levels.releaseMs);
+    makeup = precise::decibelsToGain (makeupDb (levels));
 }
 
 void CompFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    // glibc's powf where the envelope reaches the threshold, as JUCE has it: no other form is
-    // known to give its bits for every envelope and ratio.
-    const auto compress = [this] (float& x, float e) {
-        const float gain = e < threshold ? 1.0f : std::pow (e * thresholdInverse, exponent);
-        x = (gain * x) * makeup;
-    };
-    if (numChannels >= 2)
-    {
-        float* const left = channels[0];
-        float* const right = channels[1];
-        envelope.follow (channels, 2, numSamples, [=] (int i, const float* e) {
-            compress (left[i], e[0]);
-            compress (right[i], e[1]);
-        });
-    }
-    else if (numChannels == 1)
-    {
-        float* const x = channels[0];
-        envelope.follow (channels, 1, numSamples, [=] (int i, const float* e) { compress (x[i], e[0]); });
-    }
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    comp.process (channels, numChannels, numSamples);
+    for (int c = 0; c < std::min (numChannels, PeakCompressor::maxChannels); ++c)
+        juce::FloatVectorOperations::multiply (channels[c], makeup, numSamples);
 }
 
 NamedSettings CompFx::describe (const float* p)
@@ -111,7 +93,7 @@ NamedSettings CompFx::describe (const float* p)
              { "ratio", ratio, SettingUnit::ratio },
              { "attack", attacksSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
              { "release", releasesSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
-             { "makeup", -(double) makeupShare * threshold * (1.0 - 1.0 / ratio), SettingUnit::decibels } };
+             { "makeup", (double) makeupDb (levelsOf (p)), SettingUnit::decibels } };
 }
 
 } // namespace pm

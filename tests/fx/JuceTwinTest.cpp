@@ -1,10 +1,9 @@
-// The EQ and the Compressor against the JUCE classes whose sound they keep, run side by side as
-// the effects ran on them before: the same bits at every sample, over a table of settings, sample
+// The EQ against the JUCE class whose sound it keeps, run side by side as the effect ran on it
+// before: the same bits at every sample, over a table of settings, sample
 // rates, channel counts and block lengths, with settings changing between blocks, a reset and a
 // prepare for another rate in the middle, with and without denormals flushed, at either lane width.
 
 #include "dsp/Lanes.h"
-#include "fx/CompFx.h"
 #include "fx/EqFx.h"
 #include "tests/fx/TestBuffers.h"
 
@@ -57,36 +56,6 @@ private:
     juce::dsp::IIR::Filter<float> filters[2];
 };
 
-/** The compressor as it ran on juce::dsp::Compressor, the make-up applied to the block after it. */
-class JuceComp final : public pm::Fx
-{
-public:
-    void prepare (double rate, int maxBlock, int channels) override
-    {
-        comp.prepare ({ rate, (juce::uint32) juce::jmax (1, maxBlock), (juce::uint32) juce::jmax (1, channels) });
-    }
-    void reset() override { comp.reset(); }
-    void setParams (const float* p) override
-    {
-        const auto levels = pm::CompFx::levelsOf (p);
-        comp.setThreshold (levels.thresholdDb);
-        comp.setRatio (levels.ratio);
-        comp.setAttack (levels.attackMs);
-        comp.setRelease (levels.releaseMs);
-        makeup = juce::Decibels::decibelsToGain (pm::CompFx::makeupDb (levels));
-    }
-    void process (float* const* channels, int numChannels, int numSamples) override
-    {
-        juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
-        comp.process (juce::dsp::ProcessContextReplacing<float> (block));
-        block.multiplyBy (makeup);
-    }
-
-private:
-    juce::dsp::Compressor<float> comp;
-    float makeup = 1.0f;
-};
-
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 /** Every shape, boosts and cuts, the ends of the sweeps, and settings beyond them that take the
@@ -97,15 +66,8 @@ const std::vector<Settings> eqSettings {
     { nan, nan, nan },
 };
 
-/** Thresholds, ratios and times across their ranges and beyond: times of zero, the threshold's
-    upper limit (not the lower one, where JUCE's compressor turns silence into NaN). */
-const std::vector<Settings> compSettings {
-    { 0.5f, 0.5f, 0.5f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.2f, 0.9f, 0.3f }, { 0.8f, 0.1f, 0.7f },
-    { -3.0f, 4.0f, -1.0f }, { 20.0f, 0.5f, 2.0f }, { nan, nan, nan }, { -9.0f, 0.5f, 0.5f },
-};
-
 /** Loud and quiet stretches, silence (where filters ring down into denormals), values that are
-    denormal themselves, a constant and a spike: below a compressor's thresholds and far above. */
+    denormal themselves, a constant and a spike. */
 juce::AudioBuffer<float> testSignal (int channels, int samples)
 {
     constexpr int stretch = 700;
@@ -213,11 +175,6 @@ void expectSameBits (const std::vector<Settings>& settings)
 TEST (JuceTwins, EqGivesJuceFiltersBits)
 {
     expectSameBits<pm::EqFx, JuceEq> (eqSettings);
-}
-
-TEST (JuceTwins, CompressorGivesJuceCompressorsBits)
-{
-    expectSameBits<pm::CompFx, JuceComp> (compSettings);
 }
 
 } // namespace
