@@ -72,24 +72,20 @@ void biquad (benchmark::State& state)
     pmbench::reportAudioCost (state, block, rate);
 }
 
-/** The compressor's envelope of both channels, written out, without its gains: the rest of the
-    compressor's figure is glibc's powf. */
+/** The compressor's envelope of both channels, without its gains: the rest of the compressor's
+    figure is the ratio power and the gains. */
 void peakEnvelope (benchmark::State& state)
 {
     pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> in (2, block), out (2, block);
     pm::PeakEnvelope envelope;
-    envelope.setCoefficients (pm::PeakEnvelope::coefficientFor (16.0f, rate), pm::PeakEnvelope::coefficientFor (155.0f, rate));
-    float* const left = out.getWritePointer (0);
-    float* const right = out.getWritePointer (1);
+    constexpr float attack16Ms = 0.991852f, release155Ms = 0.999156f;   // at 48 kHz
+    envelope.setCoefficients (attack16Ms, release155Ms);
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
         source.next (in, block);
-        envelope.follow (in.getArrayOfReadPointers(), 2, block, [=] (int i, const float* e) {
-            left[i] = e[0];
-            right[i] = e[1];
-        });
+        envelope.process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 2, block);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
     pmbench::reportAudioCost (state, block, rate);

@@ -1,19 +1,27 @@
 #include "dsp/PeakEnvelope.h"
 
-#include <juce_core/juce_core.h>
+#include "dsp/Lanes.h"
 
-#include <cmath>
+#include <algorithm>
 #include <iterator>
 
 namespace pm
 {
 
-float PeakEnvelope::coefficientFor (float ms, double sampleRate) noexcept
+namespace
 {
-    constexpr float shortest = 1.0e-3f;
-    constexpr double msPerSecond = 1000.0;
-    const double factor = -2.0 * juce::MathConstants<double>::pi * msPerSecond / sampleRate;
-    return ms < shortest ? 0.0f : (float) std::exp (factor / (double) ms);
+    template <typename V>
+    struct Ballistics
+    {
+        V attack, release;
+
+        V step (V x, V e) const noexcept
+        {
+            const V level = lanes::magnitude (x);
+            const V k = level > e ? attack : release;
+            return level + k * (e - level);
+        }
+    };
 }
 
 void PeakEnvelope::setCoefficients (float newAttack, float newRelease) noexcept
