@@ -56,7 +56,7 @@ void PeakCompressor::process (float* const* channels, int numChannels, int numSa
     // through them.
     constexpr int chunk = 256;
     const int count = std::min (numChannels, maxChannels);
-    float envelopes[maxChannels][chunk];
+    float envelopes[maxChannels][chunk], gains[chunk];
     float* const envelopesOf[maxChannels] = { envelopes[0], envelopes[1] };
     for (int start = 0; start < numSamples; start += chunk)
     {
@@ -66,17 +66,15 @@ void PeakCompressor::process (float* const* channels, int numChannels, int numSa
             in[c] = channels[c] + start;
         envelope.process (in, envelopesOf, count, n);
 
-        // Each envelope's gain in one kernel over the run: the same operations, one pass.
-        const auto gainOf = [t = threshold, inverse = thresholdInverse, power = exponent] (auto e) {
-            using V = decltype (e);
-            return e < t ? lanes::splat<V> (1.0f) : ratioPower (e * inverse, power);
-        };
         for (int c = 0; c < count; ++c)
         {
-            lanes::run (envelopes[c], envelopes[c], n, gainOf);
+            const float* const e = envelopes[c];
+            for (int i = 0; i < n; ++i)
+                gains[i] = e[i] * thresholdInverse;
+            ratioPower (gains, exponent, gains, n);
             float* const x = channels[c] + start;
             for (int i = 0; i < n; ++i)
-                x[i] = envelopes[c][i] * x[i];
+                x[i] = (e[i] < threshold ? 1.0f : gains[i]) * x[i];
         }
     }
 }
