@@ -1,6 +1,8 @@
 // The effects that run a JUCE DSP class, against the JUCE class called alone on the same block:
-// what the wrapper adds. Parameter values do not change these classes' cost, so the bare calls
-// use settings close to the wrappers' middle ones.
+// what the wrapper adds; and the effects whose cores are now our own (the EQ with its JUCE class's
+// bits, the Compressor and the Phaser with its steps and our own maths), against that class: what
+// the own cores save. Parameter values do not change these classes' cost, so the bare calls use
+// settings close to the wrappers' middle ones.
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 

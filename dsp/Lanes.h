@@ -154,6 +154,58 @@ inline V shiftedUp (V v, int bits) noexcept
     }
 }
 
+/** The number of floats in a value of V (1 for float). */
+template <typename V> constexpr int widthOf = (int) (sizeof (V) / sizeof (float));
+
+/** Each lane's number, 0, 1, 2, … as an int: `laneNumbers<V>() < n` marks a value's first n
+    lanes, for the end of a run that a kernel must not write past. */
+template <typename V>
+constexpr typename IntsOf<V>::type laneNumbers() noexcept
+{
+    if constexpr (widthOf<V> == width)
+        return IntLanes { 0, 1, 2, 3 };
+    else
+        return WideIntLanes { 0, 1, 2, 3, 4, 5, 6, 7 };
+}
+
+/** A square of floats turned over its diagonal: lane j of rows[i] and lane i of rows[j] swap, so
+    that values laid out along time (one row per line) come out one row per moment, and back. */
+inline void transpose (Lanes (&rows)[width]) noexcept
+{
+    const Lanes a = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+    const Lanes b = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+    const Lanes c = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+    const Lanes d = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+    rows[0] = __builtin_shufflevector (a, c, 0, 1, 4, 5);
+    rows[1] = __builtin_shufflevector (a, c, 2, 3, 6, 7);
+    rows[2] = __builtin_shufflevector (b, d, 0, 1, 4, 5);
+    rows[3] = __builtin_shufflevector (b, d, 2, 3, 6, 7);
+}
+#if PM_WIDE_LANES
+// In three rounds of shuffles that each take one instruction: pairs within each half, then
+// quarters within each half, then the halves.
+PM_WIDE_TARGET inline void transpose (WideLanes (&rows)[wideWidth]) noexcept
+{
+    WideLanes pairs[wideWidth], quarters[wideWidth];
+    for (int i = 0; i < wideWidth; i += 2)
+    {
+        pairs[i] = __builtin_shufflevector (rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        pairs[i + 1] = __builtin_shufflevector (rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < wideWidth; i += 4)
+        for (int k = 0; k < 2; ++k)
+        {
+            quarters[i + 2 * k] = __builtin_shufflevector (pairs[i + k], pairs[i + k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            quarters[i + 2 * k + 1] = __builtin_shufflevector (pairs[i + k], pairs[i + k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int i = 0; i < 4; ++i)
+    {
+        rows[i] = __builtin_shufflevector (quarters[i], quarters[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        rows[i + 4] = __builtin_shufflevector (quarters[i], quarters[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+#endif
+
 /** The greatest of the four lanes (as most() picks, from the first two and the last two). */
 inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
 
@@ -376,6 +428,35 @@ template <std::size_t count, typename Kernel, typename... In>
 inline void runToMany (const std::array<float*, count>& out, int n, Kernel kernel, const In*... in) noexcept
 {
     detail::run (detail::ToMany<count> { out }, n, kernel, in...);
+}
+
+namespace detail
+{
+#if PM_WIDE_LANES
+    template <typename Kernel>
+    [[gnu::target ("avx2"), gnu::flatten]] void callWide (Kernel& kernel) noexcept
+    {
+        kernel (WideLanes {});
+    }
+#endif
+}
+
+/**
+    kernel (V {}) once, with V the widest lane type run() would take here (WideLanes where wide()
+    says so and the kernel takes them, else Lanes), for kernels that walk several buffers or carry
+    a recursion across their lanes, and so load and store for themselves. As with run(),
+    everything the kernel calls is inlined where eight lanes are built for AVX2, and a kernel is
+    written once, for any width.
+*/
+template <typename Kernel>
+inline void withWidest (Kernel&& kernel) noexcept
+{
+#if PM_WIDE_LANES
+    if constexpr (std::is_invocable_v<Kernel&, WideLanes>)
+        if (wide())
+            return detail::callWide (kernel);
+#endif
+    kernel (Lanes {});
 }
 
 } // namespace pm::lanes

@@ -4,8 +4,6 @@
 #include "dsp/RatioPower.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 
 namespace pm
 {
@@ -33,7 +31,7 @@ void PeakCompressor::prepare (double newSampleRate) noexcept
 
 void PeakCompressor::reset() noexcept
 {
-    std::fill (std::begin (envelope), std::end (envelope), 0.0f);
+    envelope.reset();
 }
 
 void PeakCompressor::setLevels (float thresholdDb, float ratio, float newAttackMs, float newReleaseMs) noexcept
@@ -48,36 +46,36 @@ void PeakCompressor::setLevels (float thresholdDb, float ratio, float newAttackM
 
 void PeakCompressor::updateCoefficients() noexcept
 {
-    attack = coefficientFor (attackMs, sampleRate);
-    release = coefficientFor (releaseMs, sampleRate);
+    envelope.setCoefficients (coefficientFor (attackMs, sampleRate), coefficientFor (releaseMs, sampleRate));
 }
 
 void PeakCompressor::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    // A run at a time: the envelope sample by sample (each waits on the one before), then the
-    // gains of the whole run in one vector pass, then the run through them.
+    // A run at a time: both channels' envelopes side by side (each sample waits on the one
+    // before), then each channel's gains of the whole run in one vector pass, then the channel
+    // through them.
     constexpr int chunk = 256;
-    float envelopes[chunk], gains[chunk];
-    for (int c = 0; c < std::min (numChannels, maxChannels); ++c)
+    const int count = std::min (numChannels, maxChannels);
+    float envelopes[maxChannels][chunk], gains[chunk];
+    float* const envelopesOf[maxChannels] = { envelopes[0], envelopes[1] };
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        float e = envelope[c];
-        for (int start = 0; start < numSamples; start += chunk)
+        const int n = std::min (chunk, numSamples - start);
+        const float* in[maxChannels] = {};
+        for (int c = 0; c < count; ++c)
+            in[c] = channels[c] + start;
+        envelope.process (in, envelopesOf, count, n);
+
+        for (int c = 0; c < count; ++c)
         {
-            const int n = std::min (chunk, numSamples - start);
-            float* x = channels[c] + start;
+            const float* const e = envelopes[c];
             for (int i = 0; i < n; ++i)
-            {
-                const float level = std::abs (x[i]);
-                const float k = level > e ? attack : release;
-                e = level + k * (e - level);
-                envelopes[i] = e;
-                gains[i] = e * thresholdInverse;
-            }
+                gains[i] = e[i] * thresholdInverse;
             ratioPower (gains, exponent, gains, n);
+            float* const x = channels[c] + start;
             for (int i = 0; i < n; ++i)
-                x[i] = (envelopes[i] < threshold ? 1.0f : gains[i]) * x[i];
+                x[i] = (e[i] < threshold ? 1.0f : gains[i]) * x[i];
         }
-        envelope[c] = e;
     }
 }
 

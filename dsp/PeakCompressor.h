@@ -1,14 +1,17 @@
 #pragma once
 
+#include "dsp/PeakEnvelope.h"
+
 namespace pm
 {
 
 /**
     A feed-forward compressor with a peak envelope, as JUCE's dsp::Compressor computes it, with
-    its powers and exponentials our own (fx/RatioPower.h, fx/PreciseMaths.h) instead of glibc's,
-    which differ from CPU to CPU: per channel and sample x, the envelope e ← |x| + k · (e − |x|), with k the attack
-    coefficient while |x| rises above e and the release coefficient otherwise; the gain 1 below
-    the threshold t and (e / t)^(1/ratio − 1) at or above it; the output gain · x.
+    its powers and exponentials our own (dsp/RatioPower.h, dsp/PreciseMaths.h) instead of glibc's,
+    which differ from CPU to CPU: per channel and sample x, the envelope e ← |x| + k · (e − |x|)
+    (PeakEnvelope), with k the attack coefficient while |x| rises above e and the release
+    coefficient otherwise; the gain 1 below the threshold t and (e / t)^(1/ratio − 1) at or above
+    it; the output gain · x.
 */
 class PeakCompressor
 {
@@ -28,8 +31,7 @@ private:
     double sampleRate = 44100.0;
     float attackMs = 1.0f, releaseMs = 100.0f;
     float threshold = 1.0f, thresholdInverse = 1.0f, exponent = 0.0f;
-    float attack = 0.0f, release = 0.0f;
-    float envelope[maxChannels] {};
+    PeakEnvelope envelope;
 
     void updateCoefficients() noexcept;
 };
