@@ -206,6 +206,35 @@ PM_WIDE_TARGET inline void transpose (WideLanes (&rows)[wideWidth]) noexcept
 }
 #endif
 
+/** Two channels' four values side by side, as a recursion over groups of four carries them in
+    eight lanes: a's four in the lower half, b's in the upper one; and the halves again. */
+#if PM_WIDE_LANES
+PM_WIDE_TARGET inline WideLanes joined (Lanes a, Lanes b) noexcept { return __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7); }
+PM_WIDE_TARGET inline Lanes lowerHalf (WideLanes v) noexcept { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
+PM_WIDE_TARGET inline Lanes upperHalf (WideLanes v) noexcept { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
+#endif
+
+/** In each group of four lanes, the values `shift` places back along a run that the groups hold
+    four at a time: the last `shift` lanes of `before`'s group, then the first 4 − shift of
+    `now`'s (shift 1 to 3). */
+template <int shift>
+inline Lanes shiftedIn (Lanes before, Lanes now) noexcept
+{
+    static_assert (shift > 0 && shift < width);
+    // Lane j of before is j, of now 4 + j: lane j of the result is 4 − shift + j either way.
+    return __builtin_shufflevector (before, now, 4 - shift, 5 - shift, 6 - shift, 7 - shift);
+}
+#if PM_WIDE_LANES
+template <int shift>
+PM_WIDE_TARGET inline WideLanes shiftedIn (WideLanes before, WideLanes now) noexcept
+{
+    static_assert (shift > 0 && shift < width);
+    // Lane j of before is j, of now 8 + j; each half as the four lanes' form does.
+    constexpr auto at = [] (int j) { return j % 4 < shift ? j + 4 - shift : j + 8 - shift; };
+    return __builtin_shufflevector (before, now, at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
+}
+#endif
+
 /** The greatest of the four lanes (as most() picks, from the first two and the last two). */
 inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
 
