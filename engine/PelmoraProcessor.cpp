@@ -32,29 +32,6 @@ namespace
     /** The lanes' running maximum with a run's magnitudes: a NaN lane keeps the maximum so far. */
     Lanes peakIn (Lanes values, Lanes sofar) noexcept { return most (pm::lanes::magnitude (values), sofar); }
 
-    /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
-        the cheapest read-only test of whether the limit has anything to do. */
-    float peakOf (const float* y, int numSamples) noexcept
-    {
-        // Four running maxima, so that the loads, not the wait on each maximum, set the pace.
-        constexpr int width = pm::lanes::width;
-        int j = 0;
-        Lanes m {}, m2 {}, m3 {}, m4 {};
-        for (; j + 4 * width <= numSamples; j += 4 * width)
-        {
-            m = peakIn (load (y + j), m);
-            m2 = peakIn (load (y + j + width), m2);
-            m3 = peakIn (load (y + j + 2 * width), m3);
-            m4 = peakIn (load (y + j + 3 * width), m4);
-        }
-        for (; j + width <= numSamples; j += width)
-            m = peakIn (load (y + j), m);
-        float peak = pm::lanes::largestLane (most (m, most (m2, most (m3, m4))));
-        for (; j < numSamples; ++j)
-            peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
-        return peak;
-    }
-
     /** Writes the scope's mono feed of a run (`second` is `first` for mono, which is copied as it
         is) and returns the largest magnitude of both channels, NaN left out as in peakOf(): the
         feed and the limit's test in one read of the run. */
@@ -266,11 +243,14 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
     const float* second = out[numChannels - 1];
     const auto scope = scopeFifo.write (numSamples);
     const int fed = scope.blockSize1 + scope.blockSize2;
-    float peak = feedScope (scope, first, second);
-    // A full FIFO (no editor draining it) takes fewer samples than the block has.
-    if (fed < numSamples)
-        peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
-    if (! (peak > limitKnee))
+    const float peak = feedScope (scope, first, second);
+    // A full FIFO (no editor draining it) takes fewer samples than the block has. The rest is
+    // looked at by the bits of its largest magnitude, which counts NaN as beyond the knee: the
+    // limit leaves NaN as it is, so that only costs the limit's pass over such a block.
+    const auto beyondKnee = [rest = numSamples - fed, fed] (const float* y) {
+        return pm::lanes::largestMagnitudeBits (y + fed, rest) > pm::lanes::bitsOf (limitKnee);
+    };
+    if (! (peak > limitKnee) && ! (fed < numSamples && (beyondKnee (first) || beyondKnee (second))))
         return;
 
     for (int c = 0; c < numChannels; ++c)
