@@ -11,8 +11,6 @@
 
 namespace
 {
-    using pm::lanes::Lanes, pm::lanes::load, pm::lanes::most;
-
     /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
         headroom above it, so the output never reaches full scale. */
     constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
@@ -25,59 +23,29 @@ namespace
         return std::copysign (limitKnee + limitHeadroom * std::tanh ((magnitude - limitKnee) / limitHeadroom), y);
     }
 
-    /** Whether the limit would touch a sample: above the knee, or NaN (which it leaves as it is,
-        but testing for it costs less than telling it apart). */
-    int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
-
-    /** The lanes' running maximum with a run's magnitudes: a NaN lane keeps the maximum so far. */
-    Lanes peakIn (Lanes values, Lanes sofar) noexcept { return most (pm::lanes::magnitude (values), sofar); }
-
-    /** Writes the scope's mono feed of a run (`second` is `first` for mono, which is copied as it
-        is) and returns the largest magnitude of both channels, NaN left out as in peakOf(): the
-        feed and the limit's test in one read of the run. */
-    template <bool mono>
-    float feedAndPeakOf (const float* first, const float* second, float* dest, int numSamples) noexcept
+    /** Whether the limit may have anything to do in a run: a sample above the knee, or NaN
+        (which it leaves as it is, but testing for it costs less than telling it apart). Most
+        audio never reaches the knee, and the bits of the run's largest magnitude, read eight
+        lanes at a time, are cheaper than the limit's test on every sample. */
+    bool reachesKnee (const float* y, int numSamples) noexcept
     {
-        constexpr int width = pm::lanes::width;
-        int j = 0;
-        Lanes m {}, m2 {};
-        for (; j + width <= numSamples; j += width)
-        {
-            const Lanes a = load (first + j);
-            m = peakIn (a, m);
-            if constexpr (mono)
-                pm::lanes::store (dest + j, a);
-            else
-            {
-                const Lanes b = load (second + j);
-                m2 = peakIn (b, m2);
-                pm::lanes::store (dest + j, (a + b) * 0.5f);
-            }
-        }
-        float peak = pm::lanes::largestLane (most (m, m2));
-        for (; j < numSamples; ++j)
-        {
-            peak = std::abs (first[j]) > peak ? std::abs (first[j]) : peak;
-            peak = std::abs (second[j]) > peak ? std::abs (second[j]) : peak;
-            dest[j] = mono ? first[j] : (first[j] + second[j]) * 0.5f;
-        }
-        return peak;
+        return pm::lanes::largestMagnitudeBits (y, numSamples) > pm::lanes::bitsOf (limitKnee);
     }
 
-    float feedAndPeak (const float* first, const float* second, float* dest, int numSamples) noexcept
+    void limit (float* y, int numSamples) noexcept
     {
-        return first == second ? feedAndPeakOf<true> (first, second, dest, numSamples)
-                               : feedAndPeakOf<false> (first, second, dest, numSamples);
+        for (int j = 0; j < numSamples; ++j)
+            y[j] = softLimit (y[j]);
     }
 
-    /** The limit over a run of samples, only when one of them needs it: most audio never reaches
-        the knee, and a read-only pass the compiler vectorises is cheaper than the limit's test
-        on every sample. */
-    void limitWhereNeeded (float* y, int numSamples, int needed) noexcept
+    /** The scope's mono feed of a run: the mean of the channels (`second` is `first` for mono,
+        which is copied as it is). */
+    void feedOf (const float* first, const float* second, float* dest, int numSamples) noexcept
     {
-        if (needed != 0)
-            for (int j = 0; j < numSamples; ++j)
-                y[j] = softLimit (y[j]);
+        if (first == second)
+            std::copy (first, first + numSamples, dest);
+        else
+            pm::lanes::run (first, second, dest, numSamples, [] (auto a, auto b) { return (a + b) * 0.5f; });
     }
 }
 
@@ -199,11 +167,13 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
     }
 }
 
-float PelmoraProcessor::feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept
+void PelmoraProcessor::feedScope (const float* first, const float* second, int numSamples) noexcept
 {
+    // A full FIFO (no editor draining it) takes fewer samples than the block has.
+    const auto scope = scopeFifo.write (numSamples);
     float* const dest = scopeBuffer.data();
-    return std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
-                     feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    feedOf (first, second, dest + scope.startIndex1, scope.blockSize1);
+    feedOf (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
 }
 
 void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
@@ -213,49 +183,34 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
         const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
         pm::blendRamp (dry, out, out, numChannels, numSamples, [this] { return mixSmoothed.getNextValue(); });
         for (int c = 0; c < numChannels; ++c)
-            limitWhereNeeded (out[c], numSamples, 1);
+            limit (out[c], numSamples);
         return;
     }
 
     // A steady mix: a pass that the compiler can vectorise, and the limit only where some sample
-    // needs it (or is NaN, which the limit leaves as it is).
+    // may need it.
     const float g = mixSmoothed.getTargetValue();
     for (int c = 0; c < numChannels; ++c)
     {
         float* y = out[c];
         pm::blendRun (dryBuffer.getReadPointer (c), y, y, numSamples, g);
-        int needed = 0;
-        for (int j = 0; j < numSamples; ++j)
-            needed |= needsLimit (y[j]);
-        limitWhereNeeded (y, numSamples, needed);
+        if (reachesKnee (y, numSamples))
+            limit (y, numSamples);
     }
 }
 
-void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept
+void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples) noexcept
 {
     mixSmoothed.skip (numSamples);
 
-    // The scope's feed and the limit's test in one read of the block, as most blocks never reach
-    // the knee. Where the limit changes the block, the feed is written again over the same part
-    // of the FIFO, so that the scope shows the limited audio. The limit leaves every sample up to
-    // the knee as it is, so one test for both channels does what one per channel would.
-    const float* first = out[0];
-    const float* second = out[numChannels - 1];
-    const auto scope = scopeFifo.write (numSamples);
-    const int fed = scope.blockSize1 + scope.blockSize2;
-    const float peak = feedScope (scope, first, second);
-    // A full FIFO (no editor draining it) takes fewer samples than the block has. The rest is
-    // looked at by the bits of its largest magnitude, which counts NaN as beyond the knee: the
-    // limit leaves NaN as it is, so that only costs the limit's pass over such a block.
-    const auto beyondKnee = [rest = numSamples - fed, fed] (const float* y) {
-        return pm::lanes::largestMagnitudeBits (y + fed, rest) > pm::lanes::bitsOf (limitKnee);
-    };
-    if (! (peak > limitKnee) && ! (fed < numSamples && (beyondKnee (first) || beyondKnee (second))))
-        return;
-
+    // The limit leaves every sample up to the knee as it is, so one test for both channels does
+    // what one per channel would.
+    bool reaches = false;
     for (int c = 0; c < numChannels; ++c)
-        limitWhereNeeded (out[c], numSamples, 1);
-    feedScope (scope, first, second);
+        reaches = reaches || reachesKnee (out[c], numSamples);
+    if (reaches)
+        for (int c = 0; c < numChannels; ++c)
+            limit (out[c], numSamples);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -321,12 +276,11 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
-        {
             mixAndLimit (io, total == 1 ? 1 : 2, n);
-            feedScope (scopeFifo.write (n), first, second);
-        }
         else
-            limitOnlyAndFeedScope (io, total == 1 ? 1 : 2, n);
+            limitOnly (io, total == 1 ? 1 : 2, n);
+        // The scope shows the limited audio.
+        feedScope (first, second, n);
     }
 }
 
