@@ -110,34 +110,48 @@ int OnePoleRun::fours (const float* const* in, float* const* out, int n, const S
         chain[k] = fourOf (outputsOf, k, 0);
     }
 
-    // The shape goes a few steps ahead of the filter: its long chains of operations, one for each
-    // step, then overlap each other instead of each holding up the filter's chains in turn.
+    const auto filterStep = [&] (int k, int i, V u) {
+        const V sums = t0 * u + t1 * lanes::shiftedIn<1> (before[k], u) + t2 * lanes::shiftedIn<2> (before[k], u) + t3 * lanes::shiftedIn<3> (before[k], u);
+        chain[k] = sums + back * chain[k];
+        before[k] = u;
+        putFour (y, k, i, chain[k]);
+    };
+
+    // The shape runs `ahead` steps ahead of the filter, each step's filter beside the shape of the
+    // step that far on: the shape's long chain of operations for one step is then done long
+    // before the filter needs it, and neither holds up the other. A step's input is read before
+    // any output in its place is written, so a run may be filtered in place.
     constexpr int ahead = 8;
-    const int whole = n - n % order;
-    for (int i = 0; i < whole;)
-    {
-        const int steps = std::min (ahead, (whole - i) / order);
-        V u[ahead][units];
-        for (int j = 0; j < steps; ++j)
-            for (int k = 0; k < units; ++k)
-                u[j][k] = shape (fourOf (x, k, i + order * j));
-        for (int j = 0; j < steps; ++j, i += order)
+    const int steps = (n - n % order) / order;
+    V u[ahead][units];
+    for (int j = 0; j < std::min (ahead, steps); ++j)
+        for (int k = 0; k < units; ++k)
+            u[j][k] = shape (fourOf (x, k, order * j));
+    int s = 0;
+    for (; s + 2 * ahead <= steps; s += ahead)
+        for (int j = 0; j < ahead; ++j)
             for (int k = 0; k < units; ++k)
             {
-                const V sums = t0 * u[j][k] + t1 * lanes::shiftedIn<1> (before[k], u[j][k])
-                             + t2 * lanes::shiftedIn<2> (before[k], u[j][k]) + t3 * lanes::shiftedIn<3> (before[k], u[j][k]);
-                chain[k] = sums + back * chain[k];
-                before[k] = u[j][k];
-                putFour (y, k, i, chain[k]);
+                const V now = u[j][k];
+                u[j][k] = shape (fourOf (x, k, order * (s + ahead + j)));
+                filterStep (k, order * (s + j), now);
             }
-    }
+    for (; s < steps; s += ahead)
+        for (int j = 0; j < std::min (ahead, steps - s); ++j)
+            for (int k = 0; k < units; ++k)
+            {
+                const V now = u[j][k];
+                if (s + ahead + j < steps)
+                    u[j][k] = shape (fourOf (x, k, order * (s + ahead + j)));
+                filterStep (k, order * (s + j), now);
+            }
 
     for (int k = 0; k < units; ++k)
     {
         putFour (inputsOf, k, 0, before[k]);
         putFour (outputsOf, k, 0, chain[k]);
     }
-    return whole;
+    return order * steps;
 }
 
 template <typename Shape>
