@@ -397,10 +397,28 @@ namespace detail
     template <typename V>
     inline V largerInts (V a, V b) noexcept { return a > b ? a : b; }
 
-    /** largestMagnitudeBits() over the lanes of V, four running maxima so that the loads set the
-        pace; returns the values taken and sets `largest` (at least 0) from them. */
+    /** The largest of int lanes, by halving them. */
+    template <typename Ints>
+    inline std::int32_t largestIntLane (Ints v) noexcept
+    {
+        if constexpr (sizeof (Ints) == 2 * sizeof (IntLanes))
+        {
+            v = largerInts (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+            v = largerInts (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+            v = largerInts (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+        }
+        else
+        {
+            v = largerInts (v, __builtin_shufflevector (v, v, 2, 3, 0, 1));
+            v = largerInts (v, __builtin_shufflevector (v, v, 1, 0, 3, 2));
+        }
+        return v[0];
+    }
+
+    /** largestMagnitudeBits() in lanes of V: four running maxima, so that the loads set the pace,
+        then single vectors, then the last values one at a time. */
     template <typename V, typename Ints = typename IntsOf<V>::type>
-    inline int largestMagnitudeBitsOf (const float* in, int n, std::int32_t& largest) noexcept
+    inline std::int32_t largestMagnitudeBitsOf (const float* in, int n) noexcept
     {
         constexpr int lanes = (int) (sizeof (V) / sizeof (float));
         const auto bitsAt = [in] (int i) { return bitsOf (load<V> (in + i)) & 0x7fffffff; };
@@ -411,16 +429,16 @@ namespace detail
                 m[a] = largerInts (m[a], bitsAt (i + a * lanes));
         for (; i + lanes <= n; i += lanes)
             m[0] = largerInts (m[0], bitsAt (i));
-        const Ints all = largerInts (largerInts (m[0], m[1]), largerInts (m[2], m[3]));
-        for (int l = 0; l < lanes; ++l)
-            largest = all[l] > largest ? all[l] : largest;
-        return i;
+        std::int32_t largest = largestIntLane (largerInts (largerInts (m[0], m[1]), largerInts (m[2], m[3])));
+        for (; i < n; ++i)
+            largest = largerInts (largest, bitsOf (in[i]) & 0x7fffffff);
+        return largest;
     }
 
  #if PM_WIDE_LANES
-    [[gnu::target ("avx2"), gnu::flatten]] inline int largestMagnitudeBitsOfEights (const float* in, int n, std::int32_t& largest) noexcept
+    [[gnu::target ("avx2"), gnu::flatten]] inline std::int32_t largestMagnitudeBitsOfEights (const float* in, int n) noexcept
     {
-        return largestMagnitudeBitsOf<WideLanes> (in, n, largest);
+        return largestMagnitudeBitsOf<WideLanes> (in, n);
     }
  #endif
 }
@@ -430,16 +448,11 @@ namespace detail
     infinity, so one comparison of the result tells whether any value is beyond a bound or NaN. */
 inline std::int32_t largestMagnitudeBits (const float* in, int n) noexcept
 {
-    std::int32_t largest = 0;
-    int i = 0;
 #if PM_WIDE_LANES
-    if (n >= wideWidth && wide())
-        i = detail::largestMagnitudeBitsOfEights (in, n, largest);
+    if (wide())
+        return detail::largestMagnitudeBitsOfEights (in, n);
 #endif
-    i += detail::largestMagnitudeBitsOf<Lanes> (in + i, n - i, largest);
-    for (; i < n; ++i)
-        largest = detail::largerInts (largest, bitsOf (in[i]) & 0x7fffffff);
-    return largest;
+    return detail::largestMagnitudeBitsOf<Lanes> (in, n);
 }
 
 /** The same with two inputs: out[i] = kernel (a[i], b[i]). */
