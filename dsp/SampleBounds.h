@@ -2,6 +2,8 @@
 
 #include "dsp/Lanes.h"
 
+#include <cstdint>
+
 namespace pm
 {
 
@@ -10,10 +12,18 @@ namespace pm
     beyond it, or NaN, is damage rather than sound. */
 constexpr float sampleBound = 4294967296.0f;
 
-/** Whether any of n samples is NaN or beyond sampleBound in magnitude. */
-bool anyBeyondBound (const float* x, int n) noexcept;
+/** What a chain knows of a block on its way down: whether damage (a sample that is NaN or beyond
+    sampleBound) may have reached it, and the bits of its largest magnitude over its channels
+    (lanes::largestMagnitudeBits) where they were read after it last changed, else `unread`. */
+struct BlockBounds
+{
+    static constexpr std::int32_t unread = -1;
 
-/** The same over numChannels channels of numSamples samples. */
-bool anyBeyondBound (const float* const* channels, int numChannels, int numSamples) noexcept;
+    bool damaged = false;
+    std::int32_t largestBits = unread;
+};
+
+/** A block's bounds, read over numChannels channels of numSamples samples. */
+BlockBounds boundsOf (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 } // namespace pm

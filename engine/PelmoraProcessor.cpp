@@ -199,15 +199,16 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
     }
 }
 
-void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples) noexcept
+void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples, std::int32_t largestBits) noexcept
 {
     mixSmoothed.skip (numSamples);
 
     // The limit leaves every sample up to the knee as it is, so one test for both channels does
-    // what one per channel would.
-    bool reaches = false;
-    for (int c = 0; c < numChannels; ++c)
-        reaches = reaches || reachesKnee (out[c], numSamples);
+    // what one per channel would: the largest magnitude's bits where the chain read them last.
+    bool reaches = largestBits > pm::lanes::bitsOf (limitKnee);
+    if (largestBits == pm::BlockBounds::unread)
+        for (int c = 0; c < numChannels; ++c)
+            reaches = reaches || reachesKnee (out[c], numSamples);
     if (reaches)
         for (int c = 0; c < numChannels; ++c)
             limit (out[c], numSamples);
@@ -269,16 +270,19 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         // Damage (a sample that is NaN or far beyond any audio) is looked for once in the chain's
         // input and once in each effect's output; each slot passes on whether it may have reached
-        // its own output, so that every effect it reaches restarts.
-        bool damaged = chainRuns && pm::anyBeyondBound (io, slotChannels, n);
+        // its own output, so that every effect it reaches restarts, and the largest magnitude
+        // where it was read, which the limit needs too.
+        pm::BlockBounds bounds;
+        if (chainRuns)
+            bounds = pm::boundsOf (io, slotChannels, n);
         for (size_t i = 0; i < slots.size(); ++i)
-            damaged = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, damaged);
+            bounds = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, bounds);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
             mixAndLimit (io, total == 1 ? 1 : 2, n);
         else
-            limitOnly (io, total == 1 ? 1 : 2, n);
+            limitOnly (io, total == 1 ? 1 : 2, n, bounds.largestBits);
         // The scope shows the limited audio.
         feedScope (first, second, n);
     }

@@ -108,8 +108,9 @@ private:
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
-    /** The limit alone, for a chain whose output needs no blend with the dry signal. */
-    void limitOnly (float* const* out, int numChannels, int numSamples) noexcept;
+    /** The limit alone, for a chain whose output needs no blend with the dry signal; largestBits
+        are those of the output's largest magnitude where the chain read them (BlockBounds). */
+    void limitOnly (float* const* out, int numChannels, int numSamples, std::int32_t largestBits) noexcept;
     /** Writes the mono feed of a run into the scope's ring, as much of it as the ring takes. */
     void feedScope (const float* first, const float* second, int numSamples) noexcept;
 

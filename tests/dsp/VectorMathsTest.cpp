@@ -180,13 +180,17 @@ TEST (VectorMaths, TheBoundCheckFindsEveryBadSampleWhereverItFalls)
             std::vector<float> x ((size_t) n);
             for (int i = 0; i < n; ++i)
                 x[(size_t) i] = i % 2 == 0 ? pm::sampleBound : -pm::sampleBound;
-            ASSERT_FALSE (pm::anyBeyondBound (x.data(), n)) << n;
+            const float* clean[] = { x.data() };
+            const auto bounds = pm::boundsOf (clean, 1, n);
+            ASSERT_FALSE (bounds.damaged) << n;
+            ASSERT_EQ (bounds.largestBits, pm::lanes::bitsOf (pm::sampleBound)) << n;
             for (int at = 0; at < n; ++at)
                 for (const float b : bad)
                 {
                     auto y = x;
                     y[(size_t) at] = b;
-                    ASSERT_TRUE (pm::anyBeyondBound (y.data(), n)) << b << " at " << at << " of " << n << (narrow ? ", four lanes" : "");
+                    const float* damaged[] = { y.data() };
+                    ASSERT_TRUE (pm::boundsOf (damaged, 1, n).damaged) << b << " at " << at << " of " << n << (narrow ? ", four lanes" : "");
                 }
         }
     }
