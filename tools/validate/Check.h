@@ -60,10 +60,19 @@ private:
     bool sharedTried = false;
 };
 
-/** One check: a name for the usage text, and what it runs. */
+/** Where a check stands in the list's own order: the layout probe comes before the shared
+    instance is made (as a host settles on a layout before it plays), and the allocation tally
+    sums the processing runs of the checks before it. A shuffled order (--shuffle) must pass too. */
+enum class Phase { describe, layout, process, tally, restore, window };
+
+/** One check: a name for the usage text and the report, its phase, and what it runs. Defining
+    one (as a namespace-scope object in the check's own source) adds it to the list. */
 struct Check
 {
+    Check (const char* name, Phase phase, void (*run) (Session&));
+
     const char* name;
+    Phase phase;
     void (*run) (Session&);
 };
 
