@@ -100,6 +100,7 @@ private:
     juce::Random rng;
 
     void sanitiseParameterValues (juce::ValueTree& tree);
+    void announceParameterValues();
     void loadSlots (const juce::ValueTree& slotsTree);
     double hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
     void restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;

@@ -22,6 +22,12 @@ struct WrapperFacts
     /** Why the host's bypass is a switch of the host's own and not the plug-in's "Bypass";
         nullptr when the two must be one. */
     const char* hostBypass;
+    /** Blocks the plug-in runs before its host can know the values of a state it loaded: a VST3
+        host reads them from the plug-in's controller, an LV2 host only from the events of a run. */
+    int blocksUntilHostKnowsState;
+    /** Why parameter changes a host makes right before a state load are not checked; nullptr
+        when they are. */
+    const char* changesBeforeLoad;
 };
 
 /** Heap allocations counted on the processing thread, and the blocks they were counted in. */

@@ -15,6 +15,8 @@ namespace
         "(ClientBufferMapperData::setUpInputChannels), so a longer block overruns the heap before the "
         "plug-in runs. The plug-in itself cuts long blocks into prepared chunks (unit tests)",
         nullptr,
+        nullptr,
+        0,
         nullptr
     };
 
@@ -22,7 +24,10 @@ namespace
         nullptr,
         "an LV2 bundle declares fixed ports, which JUCE writes for the default stereo layout",
         "JUCE's LV2 host lists the bundle's lv2:enabled port as its bypass; the plug-in keeps its own "
-        "\"Bypass\" apart under LV2, since JUCE 7.0.5's LV2 wrapper would set that from the port on every block"
+        "\"Bypass\" apart under LV2, since JUCE 7.0.5's LV2 wrapper would set that from the port on every block",
+        1,
+        "JUCE's LV2 host hands the plug-in the values it was given with its next block, even when a state "
+        "was loaded in between, so they overwrite the restored ones"
     };
 }
 
