@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils lv2-dev liblilv-dev libsndfile1-dev
   clang-14 libclang-rt-14-dev
-  jalv jackd2 jack-tools ardour
+  jalv jackd2 jack-tools ardour lv2file
   help2man
 )
 

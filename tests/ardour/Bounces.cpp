@@ -3,6 +3,7 @@
 //   make-input OUT.wav          a stereo 48 kHz phrase: tones, clicks and noise, peaks below
 //                               the output limit's knee, so that a dry path must return it
 //   identical A.wav B.wav       the same length and every sample the same bits
+//   changed A.wav B.wav         the same length, and some sample differs (an effect acted)
 //   bounded A.wav               every sample finite and within 1, and not all silent
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -56,16 +57,35 @@ namespace
         return writer != nullptr && writer->writeFromAudioSampleBuffer (b, 0, n) ? 0 : 1;
     }
 
+    bool sameLength (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, const juce::String& a, const juce::String& b)
+    {
+        if (x.getNumSamples() == y.getNumSamples())
+            return true;
+        std::cerr << a << " has " << x.getNumSamples() << " samples, " << b << " " << y.getNumSamples() << "\n";
+        return false;
+    }
+
+    int changed (const juce::String& a, const juce::String& b)
+    {
+        const auto x = readWav (a), y = readWav (b);
+        if (! x || ! y)
+            return 2;
+        if (! sameLength (*x, *y, a, b))
+            return 1;
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (x->getReadPointer (c), y->getReadPointer (c), sizeof (float) * (size_t) x->getNumSamples()) != 0)
+                return 0;
+        std::cerr << b << " is " << a << " unchanged\n";
+        return 1;
+    }
+
     int identical (const juce::String& a, const juce::String& b)
     {
         const auto x = readWav (a), y = readWav (b);
         if (! x || ! y)
             return 2;
-        if (x->getNumSamples() != y->getNumSamples())
-        {
-            std::cerr << a << " has " << x->getNumSamples() << " samples, " << b << " " << y->getNumSamples() << "\n";
+        if (! sameLength (*x, *y, a, b))
             return 1;
-        }
         int differing = 0, first = -1;
         float largest = 0.0f;
         for (int c = 0; c < 2; ++c)
@@ -113,8 +133,10 @@ int main (int argc, char* argv[])
         return makeInput (argv[2]);
     if (command == "identical" && argc == 4)
         return identical (argv[2], argv[3]);
+    if (command == "changed" && argc == 4)
+        return changed (argv[2], argv[3]);
     if (command == "bounded" && argc == 3)
         return bounded (argv[2]);
-    std::cerr << "usage: pelmora-bounces make-input OUT.wav | identical A.wav B.wav | bounded A.wav\n";
+    std::cerr << "usage: pelmora-bounces make-input OUT.wav | identical A.wav B.wav | changed A.wav B.wav | bounded A.wav\n";
     return 2;
 }
