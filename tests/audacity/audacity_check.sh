@@ -13,6 +13,10 @@ set -uo pipefail
 bundle="$(realpath "$1")"; bounces="$2"
 settle="${SETTLE:-10}"
 
+# The plug-in's URI, from the bundle's manifest: the subject of its "a lv2:Plugin".
+uri="$(awk '/^</ { subject = $1 } /a lv2:Plugin/ { gsub (/[<>]/, "", subject); print subject; exit }' "$bundle/manifest.ttl")"
+[ -n "$uri" ] || { echo "FAILED: $bundle/manifest.ttl declares no plug-in"; exit 1; }
+
 for tool in audacity xvfb-run flock; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is missing (Debian packages audacity, xvfb)"; exit 77; }
 done
@@ -71,10 +75,10 @@ start_audacity() {
 # First start: Audacity scans the plug-ins and records each as valid or not.
 start_audacity
 registry="$XDG_CONFIG_HOME/audacity/pluginregistry.cfg"
-for _ in $(seq 1200); do grep -q "^Path=https://pelmora.audio/" "$registry" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1200); do grep -qxF "Path=$uri" "$registry" 2>/dev/null && break; sleep 0.1; done
 sleep 1
 stop_audacity
-entry="$(grep -A8 "^Path=https://pelmora.audio/" "$registry" 2>/dev/null)"
+entry="$(grep -A8 -xF "Path=$uri" "$registry" 2>/dev/null)"
 grep -q "^Valid=1" <<<"$entry" && grep -q "^Enabled=1" <<<"$entry" \
     || fail "Audacity did not register Pelmora as a valid, enabled effect: ${entry:-(not listed)}"
 
