@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -215,11 +216,19 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
 {
     // A block without a position (JUCE's LV2 plug-ins get one only in the cycles the host sends
     // it) leaves the transport as it was last reported, so a missing one is no new start.
+    const auto blockStart = position ? position->getTimeInSamples() : decltype (position->getTimeInSamples()) {};
+    const auto previousStart = std::exchange (previousBlockStart, blockStart);
     if (! position)
         return;
 
-    const bool started = position->getIsPlaying() && ! transportPlaying;
+    // Ardour's VST3 hosting reports the pre-roll before an export's first sample as playing from
+    // the start position already, and then the export's first block at that position again; the
+    // pre-roll's length follows the phase of Ardour's cycles, which varies from export to export.
+    // The block after the start that starts where the start did is where the timeline begins.
+    const bool startedAgain = previousBlockStartedTransport && position->getIsPlaying() && blockStart && blockStart == previousStart;
+    const bool started = (position->getIsPlaying() && ! transportPlaying) || startedAgain;
     transportPlaying = position->getIsPlaying();
+    previousBlockStartedTransport = started && ! startedAgain;
 
     // An offline render (an export) must not depend on how long the host ran the plug-in on
     // silence before its timeline began: Ardour's LV2 export was measured to stop a block

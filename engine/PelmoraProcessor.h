@@ -95,6 +95,8 @@ private:
     std::atomic<int> stateLoads { 0 };   // counts applied state documents
     int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
     bool transportPlaying = false;       // audio thread: as the host last reported it
+    juce::Optional<int64_t> previousBlockStart;   // audio thread: the last block's position, if it had one
+    bool previousBlockStartedTransport = false;      // audio thread: whether the last block was a start
     double reportedTempo = pm::defaultBpm; // audio thread: the tempo as the host last reported it
     int blockSize = 512;
     juce::Random rng;

@@ -299,6 +299,7 @@ TEST (Processor, PrepareUsesAtLeast512AndTheOutputChannelCount)
 struct Transport final : juce::AudioPlayHead
 {
     bool playing = false, reportsWhileStopped = true;
+    juce::Optional<juce::int64> time;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -306,6 +307,7 @@ struct Transport final : juce::AudioPlayHead
             return {};
         PositionInfo info;
         info.setIsPlaying (playing);
+        info.setTimeInSamples (time);
         return info;
     }
 };
@@ -315,9 +317,12 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
     // Ardour's LV2 export was seen to run the plug-in on silence a block longer now and then
     // before the timeline began. Effects with clocks of their own (tremolo, ring modulator,
     // reverse delay, pitch shifter) must start the render at the same phase anyway, also when
-    // the stopped blocks come without a position.
-    struct Case { int silentSamples, firstBlock; bool reportsWhileStopped; };
-    const Case cases[] = { { 768, 256, true }, { 1776, 272, true }, { 7000, 512, false }, { 0, 100, false } };
+    // the stopped blocks come without a position, and when the last silent block, a pre-roll, is
+    // reported as playing from the start already (as Ardour's VST3 hosting does) and the render's
+    // first block at the start again.
+    struct Case { int silentSamples, firstBlock; bool reportsWhileStopped, prerollPlaysFromStart; };
+    const Case cases[] = { { 768, 256, true, false }, { 1776, 272, true, false }, { 7000, 512, false, false }, { 0, 100, false, false },
+                           { 768, 256, true, true }, { 1776, 272, true, true } };
     const int types[] = { (int) pm::FxType::tremolo, (int) pm::FxType::ringModulator,
                           (int) pm::FxType::reverseDelay, (int) pm::FxType::pitchShifter };
     constexpr int blockSize = 1024, renderLength = 48000;
@@ -338,6 +343,9 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
         {
             juce::AudioBuffer<float> silence (2, juce::jmin (blockSize, c.silentSamples - done));
             silence.clear();
+            const bool preroll = done + silence.getNumSamples() == c.silentSamples;
+            transport.playing = preroll && c.prerollPlaysFromStart;
+            transport.time = transport.playing ? 0 : done - c.silentSamples;
             host.process (silence);
             done += silence.getNumSamples();
         }
@@ -348,6 +356,7 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
         for (int start = 0, n = c.firstBlock; start < renderLength; start += n, n = blockSize)
         {
             n = juce::jmin (n, renderLength - start);
+            transport.time = start;
             juce::AudioBuffer<float> block (render.getArrayOfWritePointers(), 2, start, n);
             host.process (block);
         }
@@ -359,7 +368,8 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
             continue;
         }
         for (int i = 0; i < renderLength; ++i)
-            ASSERT_EQ (left[i], first[(size_t) i]) << c.silentSamples << " silent samples before, sample " << i;
+            ASSERT_EQ (left[i], first[(size_t) i]) << c.silentSamples << " silent samples before"
+                                                   << (c.prerollPlaysFromStart ? ", the last reported as playing" : "") << ", sample " << i;
     }
 }
 
