@@ -57,52 +57,53 @@ namespace
         return writer != nullptr && writer->writeFromAudioSampleBuffer (b, 0, n) ? 0 : 1;
     }
 
-    bool sameLength (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, const juce::String& a, const juce::String& b)
+    /** How two files' samples compare; `status` is 2 when one cannot be read, 1 when their
+        lengths differ (both said on stderr), else 0. */
+    struct Comparison
     {
-        if (x.getNumSamples() == y.getNumSamples())
-            return true;
-        std::cerr << a << " has " << x.getNumSamples() << " samples, " << b << " " << y.getNumSamples() << "\n";
-        return false;
-    }
-
-    int changed (const juce::String& a, const juce::String& b)
-    {
-        const auto x = readWav (a), y = readWav (b);
-        if (! x || ! y)
-            return 2;
-        if (! sameLength (*x, *y, a, b))
-            return 1;
-        for (int c = 0; c < 2; ++c)
-            if (std::memcmp (x->getReadPointer (c), y->getReadPointer (c), sizeof (float) * (size_t) x->getNumSamples()) != 0)
-                return 0;
-        std::cerr << b << " is " << a << " unchanged\n";
-        return 1;
-    }
-
-    int identical (const juce::String& a, const juce::String& b)
-    {
-        const auto x = readWav (a), y = readWav (b);
-        if (! x || ! y)
-            return 2;
-        if (! sameLength (*x, *y, a, b))
-            return 1;
-        int differing = 0, first = -1;
+        int status = 0, differing = 0, first = -1;
         float largest = 0.0f;
+    };
+
+    Comparison compare (const juce::String& a, const juce::String& b)
+    {
+        const auto x = readWav (a), y = readWav (b);
+        if (! x || ! y)
+            return { 2 };
+        if (x->getNumSamples() != y->getNumSamples())
+        {
+            std::cerr << a << " has " << x->getNumSamples() << " samples, " << b << " " << y->getNumSamples() << "\n";
+            return { 1 };
+        }
+        Comparison result;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < x->getNumSamples(); ++i)
                 if (std::memcmp (x->getReadPointer (c) + i, y->getReadPointer (c) + i, sizeof (float)) != 0)
                 {
-                    first = first < 0 ? i : juce::jmin (first, i);
-                    largest = juce::jmax (largest, std::abs (x->getSample (c, i) - y->getSample (c, i)));
-                    ++differing;
+                    result.first = result.first < 0 ? i : juce::jmin (result.first, i);
+                    result.largest = juce::jmax (result.largest, std::abs (x->getSample (c, i) - y->getSample (c, i)));
+                    ++result.differing;
                 }
-        if (differing > 0)
-        {
-            std::cerr << a << " and " << b << " differ in " << differing << " samples from sample " << first
-                      << ", by up to " << largest << "\n";
-            return 1;
-        }
-        return 0;
+        return result;
+    }
+
+    int identical (const juce::String& a, const juce::String& b)
+    {
+        const auto c = compare (a, b);
+        if (c.status != 0 || c.differing == 0)
+            return c.status;
+        std::cerr << a << " and " << b << " differ in " << c.differing << " samples from sample " << c.first
+                  << ", by up to " << c.largest << "\n";
+        return 1;
+    }
+
+    int changed (const juce::String& a, const juce::String& b)
+    {
+        const auto c = compare (a, b);
+        if (c.status != 0 || c.differing > 0)
+            return c.status;
+        std::cerr << b << " is " << a << " unchanged\n";
+        return 1;
     }
 
     int bounded (const juce::String& a)
