@@ -125,12 +125,19 @@ chain_document "$work/dry.brixel" 0 "${chains[3]}"
 ardour_export dry "$work/dry.wav"
 "$bounces" identical "$work/input.wav" "$work/dry.wav" || fail "Mix 0 does not give the input"
 
-# Dense automation: Ardour splits its cycles at the events into blocks of many lengths.
+# Dense automation. For an LV2, Ardour splits its cycles at the automation's points into blocks of
+# many lengths, each starting with its value, so the two exports must agree to the bit. A VST3
+# gets each cycle's points with their offsets, which JUCE's VST3 wrapper applies at the cycle's
+# start; where the cycles fall against the session moves from export to export (Ardour's own
+# timing: 768 or 752 samples of pre-roll were measured), so a VST3's automated exports can
+# differ, and are checked for bounds only.
 new_session automated "$work/chain4.brixel"
 ardour_lua automate "$work/automated" automated 6
 ardour_export automated "$work/automated-1.wav"
-ardour_export automated "$work/automated-2.wav"
-"$bounces" identical "$work/automated-1.wav" "$work/automated-2.wav" || fail "automated exports differ"
+if [ "$format" = lv2 ]; then
+    ardour_export automated "$work/automated-2.wav"
+    "$bounces" identical "$work/automated-1.wav" "$work/automated-2.wav" || fail "automated exports differ"
+fi
 "$bounces" identical "$work/chain4-1.wav" "$work/automated-1.wav" >/dev/null 2>&1 && fail "the automation did not reach the plug-in"
 
 echo "Ardour hosted the $format: ${#chains[@]} chains loaded $loads times each, Mix 0 dry, automation bounded"
