@@ -55,11 +55,27 @@ inline constexpr float starsDrop = 27.0f, starPitch = 15.0f, starInnerRadius = 2
     longer at full level. */
 inline constexpr float barWidth = 4.0f, barMinLength = 6.0f, barRange = 48.0f;
 
+/** A bar's length at a band's level 0..1. */
+inline float barLength (float level) noexcept { return barMinLength + barRange * level; }
+
+/** The capsule's drop shadow: its colour's blur radius, in pixels. */
+inline constexpr int capsuleShadowRadius = 36;
+
 inline juce::Point<float> centre() noexcept { return { centreX, centreY }; }
 inline juce::Point<float> knobCentre() noexcept { return { knobX, knobY }; }
 
 /** The knob's circle as a bounding square. */
 inline const juce::Rectangle<float> knobBounds { knobX - knobRadius, knobY - knobRadius, 2.0f * knobRadius, 2.0f * knobRadius };
+
+/** The capsule's circle, moved sideways by its shake. */
+juce::Path capsulePath (float shake);
+
+/** Where each part of the machine paints, in whole window pixels with a margin for the edges'
+    smoothing, as areas to repaint when the part changes. */
+juce::RectangleList<int> analyserArea();                 // the ring of bars, around the capsule's middle
+juce::Rectangle<int> machineArea();                      // bars, mix ring, capsule and its shadow
+juce::Rectangle<int> capsuleArea (float shake);          // the capsule and its shadow
+juce::Rectangle<int> handleArea();                       // knob, lever and the knob's shadow
 
 enum class Area { knob, capsule, ring, none };
 

@@ -2,6 +2,7 @@
 
 #include "ui/CardState.h"
 #include "ui/MachineGeometry.h"
+#include "ui/WindowBuffer.h"
 
 namespace
 {
@@ -29,6 +30,9 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     };
     addAndMakeVisible (lockButton);
 
+    // The tip's rounded corners show the window behind it.
+    tooltipWindow.setOpaque (false);
+
     presetButton.setTooltip ("Save");
     presetButton.onClick = [this] { showPresetMenu(); };
     addAndMakeVisible (presetButton);
@@ -38,6 +42,16 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
 
     setSize (pm::window::width, pm::window::height);
     layoutCards();
+
+    // What the first frame copies, made before it at the scale of the main display, where a
+    // window opens unless the host says otherwise.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        displayScale = (float) display->scale;
+    // The window keeps its last frame and repaints only the parts of it that change.
+    setCachedComponentImage (new pm::WindowBuffer (*this));
+    shown = machineState();
+    prepareFrame (shown);
+
     startTimerHz (30);
 }
 
@@ -165,5 +179,29 @@ void PelmoraEditor::timerCallback()
     for (auto& card : cards)
         card->refresh();
 
-    repaint();
+    repaintChanges();
+}
+
+void PelmoraEditor::prepareFrame (const pm::MachineState& state)
+{
+    cache.prepare (state.tier, displayScale);
+    if (! state.bypassed)
+        cache.prepareCapsuleShadow (pm::themeFor (state.tier).capsuleShadow, state.capsuleShake, getLocalBounds(), displayScale);
+}
+
+void PelmoraEditor::repaintChanges()
+{
+    const auto state = machineState();
+    prepareFrame (state);
+
+    // A frame that painted a newer state than the last tick asked for may have painted only a
+    // part of the window with it: the whole window is brought up to date.
+    const auto area = paintedAhead ? juce::RectangleList<int> (getLocalBounds()) : pm::changedArea (shown, state);
+    if (state.locked != shown.locked)
+        lockButton.repaint();
+    shown = state;
+    paintedAhead = false;
+
+    for (const auto& r : area)
+        repaint (r);
 }

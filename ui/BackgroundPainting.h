@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/Theme.h"
+
+namespace pm::background
+{
+
+/** The tiers whose rays turn and whose sparkles twinkle: their background changes with time, so
+    no picture of it can be kept. */
+constexpr bool moves (int tier) noexcept { return tier >= 2; }
+
+/** The window's background colour, its rays (tiers above N, turned by the time t in seconds
+    where they turn), the centre glow and, for SSR, the sparkles at time t. */
+void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t);
+void paintGlow (juce::Graphics& g, const Theme& theme, int tier);
+void paintSparkles (juce::Graphics& g, float t);
+
+/** The title, the separator under it and the label over the card column. */
+void paintHeader (juce::Graphics& g, const Theme& theme);
+
+/** The square the centre glow of the tier fills, in window pixels. */
+juce::Rectangle<float> glowBounds (int tier) noexcept;
+
+} // namespace pm::background
