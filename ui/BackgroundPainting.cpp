@@ -35,7 +35,7 @@ namespace
     constexpr Glow glows[] { { 0x29, 200.0f }, { 0x59, 200.0f }, { 0x73, 200.0f }, { 0x73, 240.0f } };
 }
 
-void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t)
+std::vector<RayLayer> rayLayers (const Theme& theme, int tier, float t)
 {
     static constexpr RayStyle styles[] { { 20.0f, 8.0f, 1, 0x14 }, { 16.0f, 7.0f, 1, 0x21 }, { 24.0f, 5.0f, 3, 0x1f } };
     const auto& style = styles[tier - 1];
@@ -45,6 +45,7 @@ void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t)
     // Wedges of one colour and one place in their group never touch away from the centre,
     // which the capsule covers, so one path per colour fills them as filling each alone
     // would. Wedges side by side still go down in their own order: they share an edge.
+    std::vector<RayLayer> layers;
     for (int j = 0; j < style.wedges; ++j)
     {
         std::array<juce::Path, rainbowCols.size()> wedges;
@@ -58,11 +59,18 @@ void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t)
         }
 
         for (size_t c = 0; c < numColours; ++c)
-        {
-            const auto colour = theme.rainbow ? juce::Colour (rainbowCols[c]) : theme.glow;
-            g.setColour (colour.withAlpha (style.alpha));
-            g.fillPath (wedges[c]);
-        }
+            if (! wedges[c].isEmpty())
+                layers.push_back ({ std::move (wedges[c]), (theme.rainbow ? juce::Colour (rainbowCols[c]) : theme.glow).withAlpha (style.alpha) });
+    }
+    return layers;
+}
+
+void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t)
+{
+    for (const auto& layer : rayLayers (theme, tier, t))
+    {
+        g.setColour (layer.colour);
+        g.fillPath (layer.wedges);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/Theme.h"
 
+#include <vector>
+
 namespace pm::background
 {
 
@@ -9,8 +11,16 @@ namespace pm::background
     no picture of it can be kept. */
 constexpr bool moves (int tier) noexcept { return tier >= 2; }
 
-/** The window's background colour, its rays (tiers above N, turned by the time t in seconds
-    where they turn), the centre glow and, for SSR, the sparkles at time t. */
+/** The rays of a tier above N, turned by the time t in seconds where they turn: each a set of
+    wedges filled in one colour, in the order they are painted. */
+struct RayLayer
+{
+    juce::Path wedges;
+    juce::Colour colour;
+};
+std::vector<RayLayer> rayLayers (const Theme& theme, int tier, float t);
+
+/** The rays, the centre glow and, for SSR, the sparkles at time t. */
 void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t);
 void paintGlow (juce::Graphics& g, const Theme& theme, int tier);
 void paintSparkles (juce::Graphics& g, float t);

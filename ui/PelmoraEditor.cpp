@@ -47,7 +47,9 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     // window opens unless the host says otherwise.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         displayScale = (float) display->scale;
-    // The window keeps its last frame and repaints only the parts of it that change.
+    // The window keeps its last frame and repaints only the parts of it that change. It paints
+    // every one of its pixels opaquely, so nothing behind it needs painting.
+    setOpaque (true);
     setCachedComponentImage (new pm::WindowBuffer (*this));
     shown = machineState();
     prepareFrame (shown);

@@ -100,6 +100,9 @@ private:
     void paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);
     void paintHandle (juce::Graphics& g, const pm::Theme& theme);
 
+    /** The capsule over its shadow: its halves, seam, highlight, flash, rim, label and stars. */
+    void paintCapsuleBody (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);
+
     /** Repaints where the window now looks different from the last tick, and builds what the
         coming frame copies. */
     void repaintChanges();

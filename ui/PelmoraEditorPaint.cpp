@@ -24,6 +24,36 @@ namespace
     // While pulls are locked out the whole handle fades to this.
     constexpr float lockedHandleOpacity = 0.4f;
 
+    /** Paints a small part of the window with the clip cut down to around it: JUCE's renderer
+        builds a shape's edge table over the whole clip, which for a bar of the analyser in a
+        repaint of the window is hundreds of rows for a few dozen. Not where the area being
+        repainted ends inside the part: a table that ends there shades the part's last column a
+        step differently (the window's own buffer relies on tables reaching its right edge).
+        Skipped where it would not be seen. */
+    template <typename Paint>
+    void paintWithin (juce::Graphics& g, juce::Rectangle<int> around, Paint&& paint)
+    {
+        if (! g.clipRegionIntersects (around))
+            return;
+        g.saveState();
+        g.reduceClipRegion (around);
+        if (g.getClipBounds().getRight() < around.getRight())
+        {
+            g.restoreState();
+            g.saveState();
+        }
+        paint();
+        g.restoreState();
+    }
+
+    void fillWithin (juce::Graphics& g, const juce::Path& shape, const juce::AffineTransform& transform, juce::Colour colour)
+    {
+        paintWithin (g, shape.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (2), [&] {
+            g.setColour (colour);
+            g.fillPath (shape, transform);
+        });
+    }
+
     void paintAnalyser (juce::Graphics& g, const pm::Theme& theme, const pm::MachineState& state)
     {
         const float opacity = state.bypassed ? 0.4f : (0.55f + 0.45f * state.mix) * 0.9f;
@@ -40,24 +70,25 @@ namespace
             juce::Path bar;
             bar.addRoundedRectangle (-machine::barWidth / 2.0f, machine::barsRadius, machine::barWidth,
                                      state.barLengths[(size_t) i], machine::barWidth / 2.0f);
-            g.setColour (pm::withOpacity (colour, opacity));
-            g.fillPath (bar, juce::AffineTransform::rotation (angle + pi)
-                                 .translated (machine::centreX, machine::centreY));
+            const auto transform = juce::AffineTransform::rotation (angle + pi).translated (machine::centreX, machine::centreY);
+            fillWithin (g, bar, transform, pm::withOpacity (colour, opacity));
         }
     }
 
     void paintMixRing (juce::Graphics& g, const pm::Theme& theme, const juce::Path& track, const pm::MachineState& state)
     {
-        g.setColour (trackColour);
-        g.fillPath (track);
+        paintWithin (g, track.getBounds().getSmallestIntegerContainer().expanded (2), [&] {
+            g.setColour (trackColour);
+            g.fillPath (track);
 
-        if (state.mix > 0.001f)
-        {
-            juce::Path arc;
-            arc.addCentredArc (machine::centreX, machine::centreY, machine::ringRadius, machine::ringRadius, 0.0f, 0.0f, twoPi * state.mix, true);
-            g.setColour (state.bypassed ? pm::greyedOut (theme.accent) : theme.accent);
-            g.strokePath (arc, juce::PathStrokeType (machine::ringWidth));
-        }
+            if (state.mix > 0.001f)
+            {
+                juce::Path arc;
+                arc.addCentredArc (machine::centreX, machine::centreY, machine::ringRadius, machine::ringRadius, 0.0f, 0.0f, twoPi * state.mix, true);
+                g.setColour (state.bypassed ? pm::greyedOut (theme.accent) : theme.accent);
+                g.strokePath (arc, juce::PathStrokeType (machine::ringWidth));
+            }
+        });
     }
 }
 
@@ -120,15 +151,21 @@ void PelmoraEditor::paintBackground (juce::Graphics& g, const pm::Theme&)
 
 void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed)
 {
+    if (! bypassed)
+        cache.paintCapsuleShadow (g, theme.capsuleShadow, painting.capsuleShake, getLocalBounds(), displayScale,
+                                  pm::fallsOnWholePixels (*this, displayScale));
+
+    paintWithin (g, machine::capsulePath (painting.capsuleShake).getBounds().getSmallestIntegerContainer().expanded (2),
+                 [&] { paintCapsuleBody (g, theme, mix, bypassed); });
+}
+
+void PelmoraEditor::paintCapsuleBody (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed)
+{
     const float cx = machine::centreX + painting.capsuleShake;
     const float left = cx - machine::capsuleRadius;
     const float top = machine::centreY - machine::capsuleRadius;
     const float side = 2.0f * machine::capsuleRadius;
-
     const auto capsule = machine::capsulePath (painting.capsuleShake);
-    if (! bypassed)
-        cache.paintCapsuleShadow (g, theme.capsuleShadow, painting.capsuleShake, getLocalBounds(), displayScale,
-                                  pm::fallsOnWholePixels (*this, displayScale));
 
     const float satMul = 0.35f + 0.65f * mix, briMul = 0.7f + 0.3f * mix;
     const auto dim = [=] (juce::Colour c) {

@@ -59,7 +59,10 @@ void WindowBuffer::paint (juce::Graphics& g)
     const auto size = owner.getLocalBounds() * s;
     if (s != scale || frame.getBounds() != size.withZeroOrigin())
     {
-        frame = juce::Image (juce::Image::ARGB, std::max (1, size.getWidth()), std::max (1, size.getHeight()), true, juce::SoftwareImageType());
+        // A window that paints all of its pixels opaquely keeps no alpha: its frame is then
+        // copied to the screen without being blended.
+        frame = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, std::max (1, size.getWidth()),
+                             std::max (1, size.getHeight()), true, juce::SoftwareImageType());
         scale = s;
         invalid = owner.getLocalBounds();
     }
@@ -83,8 +86,9 @@ void WindowBuffer::repaintInvalidParts()
     for (const auto& r : area)
         pixels.add (r * scale);
     pixels.clipTo (frame.getBounds());
-    for (const auto& r : pixels)
-        frame.clear (r);
+    if (! owner.isOpaque())
+        for (const auto& r : pixels)
+            frame.clear (r);
 
     juce::LowLevelGraphicsSoftwareRenderer context (frame, {}, pixels);
     context.addTransform (juce::AffineTransform::scale (scale));

@@ -2,6 +2,7 @@
 
 #include "ui/PathShadow.h"
 #include "ui/Theme.h"
+#include "ui/TurningBackdrop.h"
 
 #include <array>
 
@@ -55,6 +56,8 @@ private:
     };
 
     Picture backdrop;
+    TurningBackdrop turning;
+    juce::Image turningFrame;       // the turning tiers' background at the last frame's moment
     struct
     {
         float shake = 0.0f;

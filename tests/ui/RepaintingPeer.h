@@ -60,9 +60,13 @@ public:
         physical.clipTo (screen.getBounds());
         const auto total = physical.getBounds();
 
-        juce::Image scratch (juce::Image::ARGB, total.getWidth(), total.getHeight(), true, juce::SoftwareImageType());
+        // Kept between paints and cleared only where it is painted, as the peer keeps its own.
+        if (scratch.getWidth() < total.getWidth() || scratch.getHeight() < total.getHeight())
+            scratch = juce::Image (juce::Image::ARGB, total.getWidth(), total.getHeight(), true, juce::SoftwareImageType());
         auto clip = physical;
         clip.offsetAll (-total.getX(), -total.getY());
+        for (const auto& r : clip)
+            scratch.clear (r);
         {
             juce::LowLevelGraphicsSoftwareRenderer context (scratch, -total.getPosition(), clip);
             context.addTransform (juce::AffineTransform::scale (scale));
@@ -123,7 +127,7 @@ private:
     juce::Component& content;
     const float scale;
     juce::Component window;
-    juce::Image screen;
+    juce::Image screen, scratch;
     Recorder* recorder = nullptr;   // owned by the window
     juce::RectangleList<int> lastArea;
     std::map<juce::Component*, juce::Rectangle<int>> childBounds;
