@@ -30,8 +30,15 @@ public:
 private:
     std::vector<juce::uint8> cover;          // per pixel of a band: which ray covers it whole, if only one does
     std::vector<juce::PixelRGB> blended;     // per pixel of a band: its value where rays overlap or cover it in part
-    juce::Image glowOf;                      // the glow picture that glowSpans are of
-    std::vector<juce::Range<int>> glowSpans; // per row, where the glow is not transparent
+
+    // Made once per glow picture: the glow's box, the background alone and under each ray
+    // colour, and each of those blended with the glow over its box.
+    juce::Image glowOf;
+    juce::Rectangle<int> glowBox;
+    std::vector<juce::PixelRGB> palette;
+    std::vector<juce::Image> litPictures;
+
+    void prepare (const Theme& theme, int tier, const juce::Image& glow);
 };
 
 } // namespace pm
