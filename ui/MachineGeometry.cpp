@@ -51,6 +51,16 @@ juce::Rectangle<int> handleArea()
     return knobBounds.getUnion (knobBounds.translated (0.0f, knobShadowDrop)).getSmallestIntegerContainer().expanded (edgeMargin);
 }
 
+juce::Rectangle<int> starsArea()
+{
+    constexpr int mostStars = 4;   // SSR's
+    const float halfRow = starPitch * ((float) mostStars - 1.0f) / 2.0f + starOuterRadius + capsuleShakeAmplitude;
+    return juce::Rectangle<float> (2.0f * halfRow, 2.0f * starOuterRadius)
+        .withCentre ({ centreX, centreY + starsDrop })
+        .getSmallestIntegerContainer()
+        .expanded (edgeMargin);
+}
+
 Area hitTest (juce::Point<float> p) noexcept
 {
     if (p.getDistanceFrom (knobCentre()) <= knobRadius)

@@ -32,6 +32,7 @@ inline constexpr float centreX = 380.0f, centreY = 222.0f;
 inline constexpr float knobX = 380.0f, knobY = 415.0f;
 inline constexpr float knobRadius = 37.0f;
 inline constexpr float capsuleRadius = 75.0f;
+inline constexpr float capsuleShakeAmplitude = 5.0f;   // how far the capsule shakes sideways before a pull
 inline constexpr float ringRadius = 84.5f, ringWidth = 7.0f;
 inline constexpr float ringReach = 104.0f;   // outer edge of the mix ring's hit area
 inline constexpr float barsRadius = 90.0f;
@@ -76,6 +77,7 @@ juce::RectangleList<int> analyserArea();                 // the ring of bars, ar
 juce::Rectangle<int> machineArea();                      // bars, mix ring, capsule and its shadow
 juce::Rectangle<int> capsuleArea (float shake);          // the capsule and its shadow
 juce::Rectangle<int> handleArea();                       // knob, lever and the knob's shadow
+juce::Rectangle<int> starsArea();                        // the longest row of tier stars, shaking included
 
 enum class Area { knob, capsule, ring, none };
 

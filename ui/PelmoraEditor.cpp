@@ -30,8 +30,9 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     };
     addAndMakeVisible (lockButton);
 
-    // The tip's rounded corners show the window behind it.
+    // The tip's rounded corners show the window behind it, and tips leave the tier's stars seen.
     tooltipWindow.setOpaque (false);
+    lookAndFeel.keepTipsClearOf (pm::machine::starsArea());
 
     presetButton.setTooltip ("Save");
     presetButton.onClick = [this] { showPresetMenu(); };
