@@ -182,4 +182,20 @@ TEST (AudioSettingsPanel, OffersNoMidiAndSwitchesTheInputMute)
     EXPECT_FALSE ((bool) machine.muteInput.getValue());
 }
 
+#ifdef PELMORA_STANDALONE_PATH
+TEST (StandaloneApp, WithoutADisplaySaysSoAndFails)
+{
+    for (const char* arguments : { "", " --help" })
+    {
+        juce::ChildProcess app;
+        ASSERT_TRUE (app.start (juce::String ("env -u DISPLAY -u WAYLAND_DISPLAY ") + PELMORA_STANDALONE_PATH + arguments,
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = app.readAllProcessOutput();
+        ASSERT_TRUE (app.waitForProcessToFinish (20000)) << arguments;
+        EXPECT_NE (app.getExitCode(), 0u) << arguments;
+        EXPECT_TRUE (output.contains ("needs a display")) << arguments << ": " << output;
+    }
+}
+#endif
+
 } // namespace
