@@ -15,10 +15,6 @@ namespace
 
     constexpr juce::uint8 uncovered = 0, mixed = 255;
 
-    // Bytes the pictures of the ray colours under the glow may take: the SSR tier's seven at
-    // the display scale 1.
-    constexpr size_t litPicturesBudget = 6 * 1024 * 1024;
-
     /** Walks one ray's edge table over a band, keeping for each pixel which ray alone covers it
         whole, or else its value so far, blended as JUCE's solid-colour fill blends it. */
     struct RayCoverage
@@ -104,15 +100,14 @@ namespace
     }
 }
 
-void TurningBackdrop::prepare (const Theme& theme, int tier, const juce::Image& glow)
+void TurningBackdrop::findGlow (const juce::Image& glow)
 {
     if (glowOf == glow)
         return;
     glowOf = glow;
 
-    // The glow's box, and what each ray colour over the background looks like under it.
+    int top = glow.getHeight(), bottom = 0, left = glow.getWidth(), right = 0;
     const auto spans = opaqueSpans (glow);
-    int top = (int) spans.size(), bottom = 0, left = glow.getWidth(), right = 0;
     for (size_t y = 0; y < spans.size(); ++y)
         if (! spans[y].isEmpty())
         {
@@ -122,47 +117,11 @@ void TurningBackdrop::prepare (const Theme& theme, int tier, const juce::Image& 
             right = std::max (right, spans[y].getEnd());
         }
     glowBox = top < bottom ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
-
-    palette.clear();
-    palette.emplace_back().set (theme.background.getPixelARGB());
-    for (const auto& layer : background::rayLayers (theme, tier, 0.0f))
-    {
-        auto lit = palette.front();
-        lit.blend (layer.colour.getPixelARGB());
-        if (std::none_of (palette.begin(), palette.end(), [&] (auto p) { return p.getNativeARGB() == lit.getNativeARGB(); }))
-            palette.push_back (lit);
-    }
-
-    // Large displays leave them out: there the pictures would cost more memory than they save
-    // time, and each pixel under the glow is blended instead.
-    litPictures.clear();
-    if ((size_t) glowBox.getWidth() * (size_t) glowBox.getHeight() * sizeof (juce::PixelRGB) * palette.size() > litPicturesBudget)
-        return;
-
-    const juce::Image::BitmapData light (glow, juce::Image::BitmapData::readOnly);
-    for (const auto& value : palette)
-    {
-        // One spare pixel a row: pixels are read as four bytes.
-        juce::Image lit (juce::Image::RGB, std::max (1, glowBox.getWidth() + 1), std::max (1, glowBox.getHeight()), false, juce::SoftwareImageType());
-        const juce::Image::BitmapData pixels (lit, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < glowBox.getHeight(); ++y)
-        {
-            auto* row = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (y));
-            const auto* glowRow = reinterpret_cast<const juce::PixelARGB*> (light.getLinePointer (glowBox.getY() + y)) + glowBox.getX();
-            for (int x = 0; x <= glowBox.getWidth(); ++x)
-            {
-                row[x] = value;
-                if (x < glowBox.getWidth())
-                    row[x].blend (glowRow[x]);
-            }
-        }
-        litPictures.push_back (lit);
-    }
 }
 
 void TurningBackdrop::paint (juce::Image& picture, const Theme& theme, int tier, float t, float scale, const juce::Image& glow)
 {
-    prepare (theme, tier, glow);
+    findGlow (glow);
     const int width = glow.getWidth(), height = glow.getHeight();
     if (picture.getFormat() != juce::Image::RGB || picture.getWidth() != width || picture.getHeight() != height)
         picture = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
@@ -170,29 +129,21 @@ void TurningBackdrop::paint (juce::Image& picture, const Theme& theme, int tier,
     const auto layers = background::rayLayers (theme, tier, t);
     jassert (layers.size() < mixed);
 
-    // What each ray makes of the background where it alone covers it whole, and which of the
-    // glow's pictures shows that under the glow.
+    // What each ray makes of the background where it alone covers it whole.
     std::vector<juce::PixelRGB> covered (layers.size() + 2);   // one spare: pixels are read as four bytes
-    std::vector<size_t> litPictureOf (layers.size() + 1, 0);
-    covered[0] = palette.front();
+    covered[0].set (theme.background.getPixelARGB());
     std::vector<juce::PixelARGB> colours;
     for (size_t i = 0; i < layers.size(); ++i)
     {
         colours.push_back (layers[i].colour.getPixelARGB());
         covered[i + 1] = covered[0];
         covered[i + 1].blend (colours.back());
-        litPictureOf[i + 1] = (size_t) (std::find_if (palette.begin(), palette.end(), [&] (auto p) { return p.getNativeARGB() == covered[i + 1].getNativeARGB(); })
-                                     - palette.begin());
     }
 
     cover.resize ((size_t) (width * bandRows));
     blended.resize (cover.size() + 1);
     const juce::Image::BitmapData glowPixels (glow, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (picture, juce::Image::BitmapData::writeOnly);
-    std::vector<std::unique_ptr<juce::Image::BitmapData>> lit;
-    for (auto& p : litPictures)
-        lit.push_back (std::make_unique<juce::Image::BitmapData> (p, juce::Image::BitmapData::readOnly));
-    std::vector<const juce::uint8*> litRows (lit.size());
     const auto transform = juce::AffineTransform::scale (scale);
 
     for (int top = 0; top < height; top += bandRows)
@@ -207,10 +158,9 @@ void TurningBackdrop::paint (juce::Image& picture, const Theme& theme, int tier,
             table.iterate (coverage);
         }
 
-        // Then the glow over all of it, as its picture is drawn: a pixel one ray alone covers,
-        // or none, is taken from the picture of that ray's colour under the glow; the others
-        // are blended with the glow's pixel. Each pixel is copied as four bytes, the fourth
-        // overwritten by the next: three bytes at a time cost twice as much.
+        // Then the glow over all of it, as its picture is drawn: each pixel under it blended
+        // with the glow's. Pixels are copied as four bytes, the fourth overwritten by the next
+        // pixel (three bytes at a time cost twice as much); the last of a row takes three.
         for (int y = 0; y < rows; ++y)
         {
             auto* bytes = reinterpret_cast<juce::uint8*> (out.getLinePointer (top + y));
@@ -218,50 +168,26 @@ void TurningBackdrop::paint (juce::Image& picture, const Theme& theme, int tier,
             const auto* b = blended.data() + y * width;
             const auto* light = reinterpret_cast<const juce::PixelARGB*> (glowPixels.getLinePointer (top + y));
             const bool underGlow = top + y >= glowBox.getY() && top + y < glowBox.getBottom();
-            const int glowStart = underGlow ? glowBox.getX() : width, glowEnd = underGlow ? glowBox.getRight() : width;
-            for (size_t p = 0; p < lit.size() && underGlow; ++p)
-                litRows[p] = lit[p]->getLinePointer (top + y - glowBox.getY());
-
-            // Pixels are copied as four bytes, the fourth overwritten by the next pixel (three
-            // bytes at a time cost twice as much); the last pixel of the row takes three.
             const int last = width - 1;
-            const auto copyPlain = [&] (int from, int to) {
+            const int glowStart = underGlow ? std::min (glowBox.getX(), last) : last;
+            const int glowEnd = underGlow ? std::min (glowBox.getRight(), last) : last;
+
+            const auto copy = [&] (int from, int to) {
                 for (int x = from; x < to; ++x)
                     std::memcpy (bytes + 3 * x, c[x] == mixed ? &b[x] : &covered[c[x]], 4);
             };
-            const auto copyLit = [&] (int from, int to) {
-                for (int x = from; x < to; ++x)
-                {
-                    if (c[x] == mixed)
-                    {
-                        auto v = b[x];
-                        v.blend (light[x]);
-                        std::memcpy (bytes + 3 * x, &v, 3);
-                    }
-                    else if (lit.empty())
-                    {
-                        auto v = covered[c[x]];
-                        v.blend (light[x]);
-                        std::memcpy (bytes + 3 * x, &v, 3);
-                    }
-                    else
-                    {
-                        std::memcpy (bytes + 3 * x, litRows[litPictureOf[c[x]]] + 3 * (x - glowStart), 4);
-                    }
-                }
-            };
-            copyPlain (0, std::min (glowStart, last));
-            copyLit (std::min (glowStart, last), std::min (glowEnd, last));
-            copyPlain (std::min (glowEnd, last), last);
-
-            juce::PixelRGB final = c[last] == mixed ? b[last] : covered[c[last]];
-            if (last >= glowStart && last < glowEnd)
+            copy (0, glowStart);
+            for (int x = glowStart; x < glowEnd; ++x)
             {
-                if (c[last] == mixed || lit.empty())
-                    final.blend (light[last]);
-                else
-                    std::memcpy (&final, litRows[litPictureOf[c[last]]] + 3 * (last - glowStart), 3);
+                auto v = c[x] == mixed ? b[x] : covered[c[x]];
+                v.blend (light[x]);
+                std::memcpy (bytes + 3 * x, &v, 3);
             }
+            copy (glowEnd, last);
+
+            auto final = c[last] == mixed ? b[last] : covered[c[last]];
+            if (underGlow && last >= glowBox.getX() && last < glowBox.getRight())
+                final.blend (light[last]);
             std::memcpy (bytes + 3 * last, &final, 3);
         }
     }

@@ -31,14 +31,10 @@ private:
     std::vector<juce::uint8> cover;          // per pixel of a band: which ray covers it whole, if only one does
     std::vector<juce::PixelRGB> blended;     // per pixel of a band: its value where rays overlap or cover it in part
 
-    // Made once per glow picture: the glow's box, the background alone and under each ray
-    // colour, and each of those blended with the glow over its box.
-    juce::Image glowOf;
-    juce::Rectangle<int> glowBox;
-    std::vector<juce::PixelRGB> palette;
-    std::vector<juce::Image> litPictures;
+    juce::Image glowOf;                      // the glow picture that glowBox is of
+    juce::Rectangle<int> glowBox;            // where that picture is not transparent
 
-    void prepare (const Theme& theme, int tier, const juce::Image& glow);
+    void findGlow (const juce::Image& glow);
 };
 
 } // namespace pm
