@@ -14,6 +14,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   jalv jackd2 jack-tools ardour
   help2man
+  # bench/window-cpu.sh: the display's work area set with xprop, the sound played through JACK
+  x11-utils libasound2-plugins
 )
 
 # The Debian LV2 effects bench/peers.sh measures Pelmora against (`make bench-peers`); only with
