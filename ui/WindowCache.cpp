@@ -35,18 +35,6 @@ namespace
         return image;
     }
 
-    /** What g.fillAll paints with an opaque colour, written over what is there instead of blended
-        with it: the same pixels, at a fraction of the cost. */
-    void fillOpaquely (juce::Graphics& g, juce::Colour colour)
-    {
-        jassert (colour.isOpaque());
-        auto& context = g.getInternalContext();
-        context.saveState();
-        context.setFill (colour);
-        context.fillRect (context.getClipBounds(), true);
-        context.restoreState();
-    }
-
     /** Copies a picture of the whole window onto whole pixels of the display. */
     void copyPicture (juce::Graphics& g, const juce::Image& picture, float scale)
     {
@@ -99,21 +87,8 @@ void WindowCache::paintBackdrop (juce::Graphics& g, int pull, float t, float sca
         if (! moving)
             return copyPicture (g, backdrop.image, scale);
 
-        // Most of the window: worked out in one pass, then copied. A small part: painted.
-        const auto clip = g.getClipBounds();
-        if (clip.getWidth() * clip.getHeight() * 4 >= window::width * window::height)
-        {
-            turning.paint (turningFrame, theme, tier, t, scale, backdrop.image);
-            copyPicture (g, turningFrame, scale);
-        }
-        else
-        {
-            fillOpaquely (g, theme.background);
-            background::paintRays (g, theme, tier, t);
-            juce::Graphics::ScopedSaveState glowOnly (g);
-            g.reduceClipRegion (background::glowBounds (tier).getSmallestIntegerContainer().expanded (1));
-            copyPicture (g, backdrop.image, scale);
-        }
+        turning.paint (turningFrame, theme, tier, t, scale, backdrop.image);
+        copyPicture (g, turningFrame, scale);
     }
 
     if (tier == 3)

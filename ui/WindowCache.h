@@ -26,10 +26,10 @@ public:
         pm::themeFor gives for `pull`, the shapes those of `pull` limited to 0..3. */
     void prepare (int pull, float scale);
 
-    /** Paints the background and the header: the whole picture in the still tiers, the rays,
-        the glow's picture, the sparkles and the header in the others. `onWholePixels` says
-        whether the window's pixels line up with the display's (the pictures are then copied);
-        if not, everything is painted. */
+    /** Paints the background and the header: in the still tiers the whole picture copied, in
+        the turning ones the background of the moment worked out in one pass and copied, then
+        the sparkles and the header. `onWholePixels` says whether the window's pixels line up
+        with the display's (pictures are then copied); if not, everything is painted. */
     void paintBackdrop (juce::Graphics& g, int pull, float t, float scale, bool onWholePixels);
 
     /** The capsule's drop shadow in its colour. Its blur is made once per shape for a window

@@ -107,6 +107,7 @@ struct Step
 {
     const char* what;
     std::function<void()> change;
+    bool paintedAtOnce = false;   // the peer paints what the change asked for before the next tick
 };
 
 class RepaintsAtScale : public Repaints, public ::testing::WithParamInterface<float>
@@ -177,6 +178,10 @@ protected:
             { "animation over", [this] () { nowMs += 400.0; } },
             { "tier from the host", [this] () { proc().pull = 3; } },
             { "rays turning", [] () {} },
+            { "pointer over the lock button, painted at once",
+              [this] () { dynamic_cast<juce::Button&> (child ("lock")).setState (juce::Button::buttonOver); }, true },
+            { "pointer gone, painted at once",
+              [this] () { dynamic_cast<juce::Button&> (child ("lock")).setState (juce::Button::buttonNormal); }, true },
             { "rays turning, audio", [this] () { feedNoise (4); } },
             { "back to R", [this] () { proc().pull = 1; } },
             { "R at rest", [] () {} },
@@ -194,6 +199,11 @@ TEST_P (RepaintsAtScale, AWindowBuiltFromItsRepaintsShowsWhatAWholePaintShows)
     for (const auto& step : session())
     {
         step.change();
+        if (step.paintedAtOnce)
+        {
+            peer.paintPending();
+            ASSERT_EQ (firstDifference (peer.shown(), wholePaint (scale)), "") << step.what << ", before the tick";
+        }
         tick();
         peer.paintPending();
         ASSERT_EQ (firstDifference (peer.shown(), wholePaint (scale)), "") << step.what;

@@ -273,3 +273,10 @@ TEST (StandaloneApp, WithoutADisplaySaysSoAndFails)
 #endif
 
 } // namespace
+namespace {
+TEST (ScratchDisplays, Print)
+{
+    for (auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        std::cout << "display " << d.totalArea.toString() << " scale " << d.scale << " dpi " << d.dpi << " standalone " << juce::JUCEApplicationBase::isStandaloneApp() << "\n";
+}
+}
