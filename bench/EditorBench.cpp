@@ -8,6 +8,7 @@
 #include "ui/MachineGeometry.h"
 #include "ui/PelmoraEditor.h"
 
+#include <X11/Xlib.h>
 #include <sys/resource.h>
 
 #include <thread>
@@ -19,10 +20,26 @@ constexpr double ticksPerSecond = 30.0;
 constexpr double tickMs = 1000.0 / ticksPerSecond;
 constexpr int samplesPerTick = (int) (rate / ticksPerSecond);
 
+/** The atoms a desktop's window manager makes, which JUCE only looks up and, on a bare X server
+    such as Xvfb, finds missing when it opens a window (it then fails). Made before JUCE opens its
+    display, on a connection kept open so that the server keeps them. */
+void makeWindowManagerAtoms()
+{
+    static Display* const display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_PING",
+                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE",
+                              "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS" })
+        XInternAtom (display, name, False);
+    XSync (display, False);
+}
+
 /** Fonts and components need JUCE's GUI side; it works without a display. It stays up until
     the process ends: shut down by a static destructor, it would outlive JUCE's own statics. */
 void initialiseGui()
 {
+    makeWindowManagerAtoms();
     [[maybe_unused]] static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
 }
 
@@ -193,21 +210,34 @@ void analyserTick (benchmark::State& state)
 BENCHMARK (analyserTick)->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
-/** A plug-in window on the desktop as a host shows it: the editor inside a window component of
-    its own, which counts the frames the display's peer paints. */
-struct DesktopWindow final : juce::Component
+/** A plug-in window on the desktop as a host shows it: the editor inside a component of its own
+    (as JUCE's plug-in wrappers hold it), which counts the frames the display's peer paints, in a
+    window with the system's title bar. */
+struct DesktopWindow final : juce::DocumentWindow
 {
-    explicit DesktopWindow (juce::Component& content)
+    struct Holder final : juce::Component
     {
-        setOpaque (true);
-        addAndMakeVisible (content);
-        setSize (content.getWidth(), content.getHeight());
+        explicit Holder (juce::Component& content)
+        {
+            setOpaque (true);
+            addAndMakeVisible (content);
+            setSize (content.getWidth(), content.getHeight());
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+        void paintOverChildren (juce::Graphics&) override { ++frames; }
+
+        int frames = 0;
+    };
+
+    explicit DesktopWindow (juce::Component& content)
+        : juce::DocumentWindow ("Pelmora", juce::Colours::black, 0), holder (content)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&holder, true);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-    void paintOverChildren (juce::Graphics&) override { ++frames; }
-
-    int frames = 0;
+    Holder holder;
 };
 
 double threadCpuSeconds()
@@ -246,7 +276,6 @@ void tenWindows (benchmark::State& state)
         model->editor.startTimerHz (30);
         o.window = std::make_unique<DesktopWindow> (model->editor);
         o.window->setTopLeftPosition (40 * i, 30 * i);
-        o.window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         o.window->setVisible (true);
         open.push_back (std::move (o));
     }
@@ -271,7 +300,7 @@ void tenWindows (benchmark::State& state)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);   // the windows open and settle
         for (auto& o : open)
-            o.window->frames = 0;
+            o.window->holder.frames = 0;
 
         const double cpuBefore = threadCpuSeconds();
         const double wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -287,8 +316,8 @@ void tenWindows (benchmark::State& state)
         int slowest = std::numeric_limits<int>::max(), total = 0;
         for (auto& o : open)
         {
-            slowest = std::min (slowest, o.window->frames);
-            total += o.window->frames;
+            slowest = std::min (slowest, o.window->holder.frames);
+            total += o.window->holder.frames;
         }
         state.counters["fps min"] = slowest / wall;
         state.counters["fps mean"] = total / wall / numWindows;
