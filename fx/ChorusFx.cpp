@@ -40,6 +40,7 @@ void ChorusFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
     preparedChannels = juce::jmax (1, numChannels);
     preparedBlockSize = juce::jmax (1, maxBlockSize);
     chorus.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+    silence.setSize (preparedChannels, preparedBlockSize, false, false, true);
 }
 
 void ChorusFx::reset()
@@ -67,11 +68,28 @@ void ChorusFx::setParams (const float* p)
 
 void ChorusFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    const int channelCount = juce::jmin (numChannels, preparedChannels);
-    if (channelCount <= 0 || numSamples <= 0)
+    if (numSamples <= 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (channels, (size_t) channelCount, (size_t) numSamples);
+    const int channelCount = juce::jmin (numChannels, preparedChannels);
+    if (channelCount > 0)
+    {
+        processInPieces (juce::dsp::AudioBlock<float> (channels, (size_t) channelCount, (size_t) numSamples));
+        return;
+    }
+
+    // No channels: time still passes for the LFO, as the effect contract asks, and the chorus
+    // hears silence meanwhile.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        silence.clear();
+        processInPieces (juce::dsp::AudioBlock<float> (silence).getSubBlock (0, (size_t) juce::jmin (preparedBlockSize, numSamples - start)));
+    }
+}
+
+void ChorusFx::processInPieces (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const int numSamples = (int) block.getNumSamples();
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         auto chunk = block.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedBlockSize, numSamples - start));

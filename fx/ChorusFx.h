@@ -27,6 +27,10 @@ private:
     juce::dsp::Chorus<float> chorus;
     // JUCE's chorus keeps per-channel and block-sized state, so it must never see more.
     int preparedChannels = 1, preparedBlockSize = 1;
+    // What the chorus hears while it is given no channels: its LFO and ramps go on in silence.
+    juce::AudioBuffer<float> silence;
+
+    void processInPieces (juce::dsp::AudioBlock<float> block) noexcept;
 };
 
 } // namespace pm

@@ -3,7 +3,7 @@
 #include "engine/SafeNumbers.h"
 #include "fx/SettingRange.h"
 #include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
+#include "fx/PreciseMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -164,8 +164,8 @@ void DelayFx::startWowStretch (double increment) noexcept
 
     // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), with the
     // offsets' terms kept for the stride, which changes only with the phase's binade.
-    wowFirstSine = std::sin (first);
-    wowFirstCosine = std::cos (first);
+    wowFirstSine = precise::sin (first);
+    wowFirstCosine = precise::cos (first);
     if (stride != offsetStride)
     {
         for (int i = 0; i < chunk; ++i)
@@ -215,9 +215,8 @@ void DelayFx::wowDelays (float* delay, int n, const WowScale& scale) noexcept
                     sine[j] = wowPhase;
                     advanceWow (scale.increment);
                 }
-            vec::sin (sine, sine, m);
             for (int j = 0; j < m; ++j)
-                out[j] = delayOf (sine[j]);
+                out[j] = delayOf (precise::sin (sine[j]));
         }
 
         wowPosition += m;

@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/ExpBelowZero.h"
+#include "fx/PreciseMaths.h"
 #include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
 
@@ -169,7 +170,7 @@ void DistFx::setParams (const float* p)
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
-    const float toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
+    const float toneCoeff = 1.0f - precise::exp (-twoPi * fc / (float) sampleRate);
     tone.setCoefficients (1.0f - toneCoeff, outScale * toneCoeff);
 }
 

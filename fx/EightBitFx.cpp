@@ -2,6 +2,7 @@
 
 #include "engine/SafeNumbers.h"
 #include "fx/Lanes.h"
+#include "fx/PreciseMaths.h"
 #include "fx/Quantise.h"
 #include "fx/RationalTanh.h"
 #include "fx/SettingRange.h"
@@ -202,7 +203,7 @@ void EightBitFx::setParams (const float* p)
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
     // Each power in double and rounded once, of the filter's keep, 1 − lpCoeff (exact in double).
-    const float lpCoeff = 1.0f - std::exp (-smoothingOmega / fs);
+    const float lpCoeff = 1.0f - precise::exp (-smoothingOmega / fs);
     double power = 1.0;
     for (auto& fade : fades)
     {
@@ -238,6 +239,9 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         const int len = std::min (chunk, numSamples - start);
         int at[chunk + 1];
         const int renewals = countdown.advance (len, at);
+        // Without channels only the countdown runs, so that the holds stay in step with time.
+        if (count < 1)
+            continue;
 
         // Both channels' new values in one array, side by side, so that they share the vector
         // calls and each hold finds its pair in one place.

@@ -5,7 +5,8 @@
 #include "fx/Quantise.h"
 #include "fx/RandomRun.h"
 #include "fx/RationalTanh.h"
-#include "fx/VectorMaths.h"
+#include "fx/SineOfTurns.h"
+#include "fx/PreciseMaths.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
@@ -251,10 +252,10 @@ void LoFiFx::setParams (const float* p)
     // A negative corner would put the high-pass pole outside the unit circle, and the filter
     // would grow without end.
     const float fh = highPassCornersHz.map (p0);
-    hpCoeff = std::min (std::exp (-twoPi * fh / fs), 1.0f);
+    hpCoeff = std::min (precise::exp (-twoPi * fh / fs), 1.0f);
 
     const float fl = lowestLowPassHz * std::exp2 (p0);
-    lpCoeff = 1.0f - std::exp (-twoPi * fl / fs);
+    lpCoeff = 1.0f - precise::exp (-twoPi * fl / fs);
 
     wowDepth = toFloat ((double) wowDepthsSeconds.map (p1) * sampleRate);
 
@@ -293,9 +294,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         float delay[chunk];
         wowPhase = wowPhases (wowPhase, wowInc, delay, n);
-        for (int i = 0; i < n; ++i)
-            delay[i] *= twoPi;
-        vec::sin (delay, delay, n);
+        sineOfTurns (delay, delay, n);
         for (int i = 0; i < n; ++i)
         {
             const float d = (0.5f * delay[i] + 0.5f) * wowDepth + nearestDelay;

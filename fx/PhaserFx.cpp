@@ -1,9 +1,12 @@
 #include "fx/PhaserFx.h"
 
 #include "engine/SafeNumbers.h"
+#include "fx/PreciseMaths.h"
 #include "fx/SettingRange.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pm
 {
@@ -19,18 +22,14 @@ namespace
 
     /** Just inside the LFO's 0..100 Hz and inside unity feedback; why, see setParams(). */
     constexpr float maxRateHz = 99.0f, maxFeedback = 0.99f;
-
-    /** Equal parts dry and shifted: the notches come from their sum. */
-    constexpr float wetShare = 0.5f;
 }
 
 PhaserFx::~PhaserFx() = default;
 
-void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+void PhaserFx::prepare (double sampleRate, int, int numChannels)
 {
-    preparedChannels = juce::jmax (1, numChannels);
-    preparedBlockSize = juce::jmax (1, maxBlockSize);
-    phaser.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+    preparedChannels = juce::jlimit (1, SixStagePhaser::maxChannels, numChannels);
+    phaser.prepare (sampleRate, preparedChannels);
 }
 
 void PhaserFx::reset()
@@ -45,11 +44,11 @@ void PhaserFx::setParams (const float* p)
 
     const float rateHz = ratesHz.map (p0);
     const float depth = depths.map (p1);
-    const float centreHz = lowestCentreHz * std::pow (centreSweep, p2);
+    const float centreHz = lowestCentreHz * precise::pow (centreSweep, p2);
     const float feedback = feedbacks.map (p1);
 
     // The LFO cannot run backwards and, at huge rates, would never finish wrapping its phase, so
-    // the rate stays within the phaser's documented 0..100 Hz. A depth beyond the documented 0..1
+    // the rate stays within 0..100 Hz. A depth beyond 0..1
     // throws the all-pass cut-offs between the ends of their range, which with strong feedback
     // can pump the loop up without bound. The feedback stays just inside unity: at unity itself the
     // resonance keeps growing for as long as the input lasts.
@@ -57,22 +56,29 @@ void PhaserFx::setParams (const float* p)
     phaser.setDepth (juce::jlimit (0.0f, 1.0f, depth));
     phaser.setCentreFrequency (centreHz);
     phaser.setFeedback (juce::jlimit (-maxFeedback, maxFeedback, feedback));
-    phaser.setMix (wetShare);
 }
 
 void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    const int usedChannels = juce::jmin (numChannels, preparedChannels);
-    if (usedChannels < 1)
+    if (preparedChannels < 1 || numSamples < 1)
         return;
 
-    // Longer blocks than prepared would overrun the phaser's dry and LFO buffers; its sweep is
-    // continuous across block boundaries, so they are run in prepared-size pieces.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    if (numChannels > 0)
     {
-        juce::dsp::AudioBlock<float> block (channels, (size_t) usedChannels, (size_t) start,
-                                            (size_t) juce::jmin (preparedBlockSize, numSamples - start));
-        phaser.process (juce::dsp::ProcessContextReplacing<float> (block));
+        phaser.process (channels, numChannels, numSamples);
+        return;
+    }
+
+    // No channels: time still passes for the sweep, as the effect contract asks, and the phaser
+    // hears silence meanwhile.
+    constexpr int piece = 256;
+    float silence[SixStagePhaser::maxChannels][piece];
+    float* silent[SixStagePhaser::maxChannels] = { silence[0], silence[1] };
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        for (auto& channel : silence)
+            std::fill (std::begin (channel), std::end (channel), 0.0f);
+        phaser.process (silent, preparedChannels, std::min (piece, numSamples - start));
     }
 }
 

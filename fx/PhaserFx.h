@@ -2,13 +2,12 @@
 
 #include "engine/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "fx/SixStagePhaser.h"
 
 namespace pm
 {
 
-/** JUCE's six-stage phaser, its depth and feedback tied to one setting, its mix fixed at half. */
+/** A six-stage phaser, its depth and feedback tied to one setting, its mix fixed at half. */
 class PhaserFx final : public Fx
 {
 public:
@@ -21,11 +20,8 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
-    juce::dsp::Phaser<float> phaser;
-
-    // The phaser's per-channel state and its dry and LFO buffers are sized by prepare(); until
-    // then nothing may be handed to it.
-    int preparedChannels = 0, preparedBlockSize = 0;
+    SixStagePhaser phaser;
+    int preparedChannels = 0;   // none until prepare(): nothing reaches the phaser before it
 };
 
 } // namespace pm

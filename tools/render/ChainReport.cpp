@@ -1,5 +1,6 @@
 #include "ChainReport.h"
 
+#include "Json.h"
 #include "SettingsText.h"
 
 namespace pmrender
@@ -55,11 +56,12 @@ juce::String describeChain (PelmoraProcessor& p)
     return s;
 }
 
-juce::String chainJson (PelmoraProcessor& p)
+juce::var chainJson (PelmoraProcessor& p)
 {
+    auto percent = [] (double value) { return measured (value, "%", juce::String (value, 1) + "%"); };
     auto* root = new juce::DynamicObject();
     root->setProperty ("tier", pm::tierLabel (p.pull.load()));
-    root->setProperty ("mix", p.parameters.mix.get());
+    root->setProperty ("mix", percent (p.parameters.mix.get()));
     root->setProperty ("bypass", pm::isOn (p.parameters.bypass));
     root->setProperty ("machineLock", p.glock.load());
 
@@ -75,20 +77,20 @@ juce::String chainJson (PelmoraProcessor& p)
         s->setProperty ("type", type);
         s->setProperty ("effect", type == 0 ? juce::var() : juce::var (pm::info (type).name));
         s->setProperty ("tier", type == 0 ? juce::var() : juce::var (pm::tierLabel (pm::info (type).rarity)));
-        s->setProperty ("p", juce::Array<juce::var> { settings[0], settings[1], settings[2] });
+        s->setProperty ("p", juce::Array<juce::var> { asWritten (settings[0]), asWritten (settings[1]), asWritten (settings[2]) });
 
         auto* named = new juce::DynamicObject();
         for (const auto& setting : describeSettings (type, settings.data()))
-            named->setProperty (setting.name, setting.text);
+            named->setProperty (setting.name, setting.json);
         s->setProperty ("settings", juce::var (named));
 
-        s->setProperty ("amount", p.parameters.slots[(size_t) i].amount.get());
+        s->setProperty ("amount", percent (p.parameters.slots[(size_t) i].amount.get()));
         s->setProperty ("bypass", pm::isOn (p.parameters.slots[(size_t) i].bypass));
         s->setProperty ("locked", slot.locked.load());
         slots.add (juce::var (s));
     }
     root->setProperty ("slots", slots);
-    return juce::JSON::toString (juce::var (root)) + "\n";
+    return juce::var (root);
 }
 
 juce::String chainSummary (PelmoraProcessor& p)
