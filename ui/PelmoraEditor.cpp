@@ -49,9 +49,9 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         displayScale = (float) display->scale;
     // The window keeps its last frame and repaints only the parts of it that change. It paints
-    // every one of its pixels opaquely, so nothing behind it needs painting.
-    setOpaque (true);
-    setCachedComponentImage (new pm::WindowBuffer (*this));
+    // every one of its pixels opaquely, so the frame needs no alpha. (It does not call itself
+    // opaque: JUCE would then take its snapshots, the render tool's pictures among them, as RGB.)
+    setCachedComponentImage (new pm::WindowBuffer (*this, true));
     shown = machineState();
     prepareFrame (shown);
 

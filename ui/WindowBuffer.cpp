@@ -15,7 +15,7 @@ bool fallsOnWholePixels (const juce::Component& c, float scale)
     return origin.x == std::round (origin.x) && origin.y == std::round (origin.y);
 }
 
-WindowBuffer::WindowBuffer (juce::Component& c) : owner (c) {}
+WindowBuffer::WindowBuffer (juce::Component& c, bool paintsEveryPixel) : owner (c), opaque (paintsEveryPixel) {}
 
 bool WindowBuffer::invalidateAll()
 {
@@ -59,9 +59,7 @@ void WindowBuffer::paint (juce::Graphics& g)
     const auto size = owner.getLocalBounds() * s;
     if (s != scale || frame.getBounds() != size.withZeroOrigin())
     {
-        // A window that paints all of its pixels opaquely keeps no alpha: its frame is then
-        // copied to the screen without being blended.
-        frame = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, std::max (1, size.getWidth()),
+        frame = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, std::max (1, size.getWidth()),
                              std::max (1, size.getHeight()), true, juce::SoftwareImageType());
         scale = s;
         invalid = owner.getLocalBounds();
@@ -86,7 +84,7 @@ void WindowBuffer::repaintInvalidParts()
     for (const auto& r : area)
         pixels.add (r * scale);
     pixels.clipTo (frame.getBounds());
-    if (! owner.isOpaque())
+    if (! opaque)
         for (const auto& r : pixels)
             frame.clear (r);
 

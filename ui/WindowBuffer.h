@@ -26,7 +26,9 @@ bool fallsOnWholePixels (const juce::Component& c, float scale);
 class WindowBuffer final : public juce::CachedComponentImage
 {
 public:
-    explicit WindowBuffer (juce::Component& owner);
+    /** `paintsEveryPixel`: the owner paints all of its pixels opaquely, so its frame keeps no
+        alpha and is copied to the screen without being blended. */
+    WindowBuffer (juce::Component& owner, bool paintsEveryPixel);
 
     void paint (juce::Graphics& g) override;
     bool invalidateAll() override;
@@ -35,6 +37,7 @@ public:
 
 private:
     juce::Component& owner;
+    const bool opaque;
     juce::Image frame;
     float scale = 0.0f;
     juce::RectangleList<int> invalid;

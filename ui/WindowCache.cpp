@@ -25,9 +25,11 @@ namespace
         background::paintHeader (g, theme);
     }
 
-    juce::Image pictureOf (float scale, const std::function<void (juce::Graphics&)>& paint)
+    /** A picture of the whole window at the scale: RGB where what it holds covers every pixel
+        opaquely (it is then copied onto the window's frame without being blended), else ARGB. */
+    juce::Image pictureOf (float scale, bool opaque, const std::function<void (juce::Graphics&)>& paint)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) window::width * scale),
+        juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::roundToInt ((float) window::width * scale),
                            juce::roundToInt ((float) window::height * scale), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -55,7 +57,7 @@ void WindowCache::prepare (int pull, float scale)
 
     const auto theme = themeFor (pull);
     const int tier = juce::jlimit (0, 3, pull);
-    backdrop.image = pictureOf (scale, [&] (juce::Graphics& g) {
+    backdrop.image = pictureOf (scale, ! background::moves (tier), [&] (juce::Graphics& g) {
         if (background::moves (tier))
             background::paintGlow (g, theme, tier);
         else
@@ -121,7 +123,7 @@ void WindowCache::prepareCapsuleShadow (juce::Colour colour, float shake, juce::
         return;
 
     // Drawn as the whole window's frame draws it, then cut down to where it falls.
-    const auto whole = pictureOf (scale, [&] (juce::Graphics& g) { drawShadowMask (g, colour, mask); });
+    const auto whole = pictureOf (scale, false, [&] (juce::Graphics& g) { drawShadowMask (g, colour, mask); });
     const auto area = (juce::Rectangle<int> (mask.origin.x, mask.origin.y, mask.alpha.getWidth(), mask.alpha.getHeight()) * scale)
                           .getIntersection (whole.getBounds());
     p.picture = juce::Image (juce::Image::ARGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true, juce::SoftwareImageType());

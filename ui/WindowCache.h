@@ -48,16 +48,16 @@ public:
     const juce::Path& label (int tier);
 
 private:
-    struct Picture
+    struct
     {
-        int pull = -1000;
+        int pull = -1000;           // none made yet
         float scale = 0.0f;
         juce::Image image;
-    };
+    } backdrop;
 
-    Picture backdrop;
     TurningBackdrop turning;
     juce::Image turningFrame;       // the turning tiers' background at the last frame's moment
+
     struct
     {
         float shake = 0.0f;
@@ -75,10 +75,11 @@ private:
         juce::Point<int> at;   // in display pixels
     } shadowPicture;
 
-    const ShadowMask& capsuleShadowBlur (float shake, juce::Rectangle<int> window);
     struct { float scale = 0.0f; juce::Path outline; } track;
     std::array<juce::Path, 4> labels;
     std::array<bool, 4> labelsMade {};
+
+    const ShadowMask& capsuleShadowBlur (float shake, juce::Rectangle<int> window);
 };
 
 } // namespace pm
