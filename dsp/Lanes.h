@@ -111,6 +111,24 @@ inline V fromBits (typename IntsOf<V>::type bits) noexcept
         return (V) bits;
 }
 
+/** Each int as a float, and each float truncated to an int, in each lane. */
+template <typename V>
+inline V toFloats (typename IntsOf<V>::type i) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (float) i;
+    else
+        return __builtin_convertvector (i, V);
+}
+template <typename V>
+inline typename IntsOf<V>::type truncated (V v) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (std::int32_t) v;
+    else
+        return __builtin_convertvector (v, typename IntsOf<V>::type);
+}
+
 // The lesser and the greater of a and b, as SSE's min and max: the second operand where either
 // is NaN (or both are zeros). Vector types would take a < b ? a : b lane by lane too, but GCC
 // builds that as a comparison and a blend instead of one instruction.
