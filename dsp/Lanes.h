@@ -38,6 +38,7 @@ template <> struct Vectors<4>
     typedef float Floats __attribute__ ((vector_size (16)));
     typedef std::int32_t Ints __attribute__ ((vector_size (16)));
     typedef std::uint32_t UInts __attribute__ ((vector_size (16)));
+    typedef double Doubles __attribute__ ((vector_size (32)));
     static constexpr Floats all (float x) noexcept { return Floats { x, x, x, x }; }
 };
 template <> struct Vectors<8>
@@ -45,6 +46,7 @@ template <> struct Vectors<8>
     typedef float Floats __attribute__ ((vector_size (32)));
     typedef std::int32_t Ints __attribute__ ((vector_size (32)));
     typedef std::uint32_t UInts __attribute__ ((vector_size (32)));
+    typedef double Doubles __attribute__ ((vector_size (64)));
     static constexpr Floats all (float x) noexcept { return Floats { x, x, x, x, x, x, x, x }; }
 };
 
@@ -67,6 +69,29 @@ typedef std::uint64_t WordLanes __attribute__ ((vector_size (16)));
     type its bits are read as. */
 template <typename V> struct IntsOf { using type = std::conditional_t<sizeof (V) == sizeof (Lanes), IntLanes, WideIntLanes>; };
 template <> struct IntsOf<float> { using type = std::int32_t; };
+
+/** As many doubles as a float type has lanes (or a double, for float): what a kernel widens its
+    values to for a step it must take in double precision. */
+template <typename V> struct DoublesOf { using type = typename Vectors<(int) (sizeof (V) / sizeof (float))>::Doubles; };
+template <> struct DoublesOf<float> { using type = double; };
+
+/** Each lane widened to a double (exactly), and each double rounded to the nearest float. */
+template <typename V>
+inline typename DoublesOf<V>::type toDoubles (V v) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (double) v;
+    else
+        return __builtin_convertvector (v, typename DoublesOf<V>::type);
+}
+template <typename V>
+inline V toFloats (typename DoublesOf<V>::type d) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (float) d;
+    else
+        return __builtin_convertvector (d, V);
+}
 
 /** Consecutive floats at any alignment; for float, the one float. */
 template <typename V>

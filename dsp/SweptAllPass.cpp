@@ -1,0 +1,186 @@
+#include "dsp/SweptAllPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pm
+{
+
+namespace
+{
+    using lanes::Lanes;
+
+    constexpr double glideSeconds = 0.05;
+    /** The sine's gain is half the depth. */
+    constexpr float gainPerDepth = 0.5f;
+    /** The cut-offs' log scale runs from 20 Hz to 20 kHz, or to 0.49 of the rate if lower. */
+    constexpr float lowestCutoff = 20.0f;
+    constexpr double highestCutoffHz = 20000.0, highestCutoffShare = 0.49;
+    constexpr float ten = 10.0f;
+
+    float log10Of (float x) noexcept { return std::log10 (x); }
+}
+
+SweptAllPass::SweptAllPass (float wetShare) noexcept : wet (wetShare), dry (1.0f - wetShare) {}
+
+void SweptAllPass::setRate (float hz) noexcept
+{
+    rateHz = hz;
+    update();
+}
+
+void SweptAllPass::setDepth (float newDepth) noexcept
+{
+    depth = newDepth;
+    update();
+}
+
+void SweptAllPass::setCentreFrequency (float hz) noexcept
+{
+    // On the scale of the rate it is set at, as JUCE's phaser maps it.
+    centreHz = hz;
+    const float lowestLog = log10Of (lowestCutoff), highestLog = log10Of (highestCutoff());
+    centreOnScale = (log10Of (centreHz) - lowestLog) / (highestLog - lowestLog);
+}
+
+void SweptAllPass::setFeedback (float share) noexcept
+{
+    feedback = share;
+    update();
+}
+
+float SweptAllPass::highestCutoff() const noexcept
+{
+    return (float) juce::jmin (highestCutoffHz, highestCutoffShare * sampleRate);
+}
+
+void SweptAllPass::update() noexcept
+{
+    lfo.setRate (rateHz);
+    depthGain.setTargetValue (depth * gainPerDepth);
+    for (auto& g : feedbackGains)
+        g.setTargetValue (feedback);
+}
+
+void SweptAllPass::prepare (double rate, int count) noexcept
+{
+    sampleRate = rate;
+    numChannels = juce::jlimit (1, maxChannels, count);
+    lfo.prepare (rate / updateEvery);
+    update();
+    reset();
+}
+
+void SweptAllPass::reset() noexcept
+{
+    for (auto& s : states)
+        s = Lanes {};
+    lastOutput = Lanes {};
+    lfo.reset();
+    depthGain.reset (sampleRate / updateEvery, glideSeconds);
+    for (auto& g : feedbackGains)
+        g.reset (sampleRate, glideSeconds);
+    counter = 0;
+}
+
+void SweptAllPass::sweep (int n) noexcept
+{
+    const int first = (updateEvery - counter) % updateEvery;
+    const int updates = first < n ? (n - first + updateEvery - 1) / updateEvery : 0;
+    if (updates == 0)
+        return;
+
+    lfo.fill (coefficients, updates);
+    depthGain.applyGain (coefficients, updates);
+
+    const float lowestLog = log10Of (lowestCutoff), logSpan = log10Of (highestCutoff()) - lowestLog;
+    for (int k = 0; k < updates; ++k)
+    {
+        const float onScale = juce::jlimit (0.0f, 1.0f, coefficients[k] + centreOnScale);
+        const float cutoff = std::pow (ten, onScale * logSpan + lowestLog);
+        const auto g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+        coefficients[k] = g / (1 + g);
+    }
+}
+
+void SweptAllPass::process (float* const* x, int count, int numSamples) noexcept
+{
+    count = juce::jmin (count, numChannels);
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int n = juce::jmin (run, numSamples - start);
+        float* at[maxChannels] = {};
+        for (int c = 0; c < count; ++c)
+            at[c] = x[c] + start;
+        sweep (n);
+        if (count == 2)
+            filterRun<2> (at, n);
+        else if (count == 1)
+            filterRun<1> (at, n);
+        else
+            counter = (counter + n) % updateEvery;
+    }
+}
+
+template <int count>
+void SweptAllPass::filterRun (float* const* x, int n) noexcept
+{
+    for (int c = 0; c < count; ++c)
+    {
+        auto& g = feedbackGains[(size_t) c];
+        if (g.isSmoothing())
+            for (int i = 0; i < n; ++i)
+                gains[c][i] = g.getNextValue();
+        else
+            std::fill (gains[c], gains[c] + n, g.getTargetValue());
+    }
+
+    // The lanes of channels not given keep their state.
+    Lanes s[numStages];
+    std::copy (std::begin (states), std::end (states), s);
+    Lanes last = lastOutput;
+    Lanes k = lanes::splat (coefficient);
+    const float* nextCoefficient = coefficients;
+    const auto channelsOf = [] (const float* a, const float* b, int i) {
+        return count == 2 ? Lanes { a[i], b[i], 0.0f, 0.0f } : Lanes { a[i], 0.0f, 0.0f, 0.0f };
+    };
+    const float* second = count == 2 ? x[1] : x[0];
+    const float* secondGains = count == 2 ? gains[1] : gains[0];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes in = channelsOf (x[0], second, i);
+        Lanes out = in - last;
+        if (counter == 0)
+            k = lanes::splat (*nextCoefficient++);
+
+        // JUCE's stage: v = G (x − s), y = v + s, s = y + v, out = 2y − x. 2y is exact, so y + y,
+        // one cycle sooner on the chain, is the same value.
+        for (auto& state : s)
+        {
+            const Lanes v = k * (out - state);
+            const Lanes y = v + state;
+            state = y + v;
+            out = (y + y) - out;
+        }
+
+        last = out * channelsOf (gains[0], secondGains, i);
+        const Lanes mixed = out * wet + in * dry;
+        x[0][i] = mixed[0];
+        if constexpr (count == 2)
+            x[1][i] = mixed[1];
+
+        if (++counter == updateEvery)
+            counter = 0;
+    }
+
+    for (int l = 0; l < count; ++l)
+    {
+        for (int stage = 0; stage < numStages; ++stage)
+            states[stage][l] = s[stage][l];
+        lastOutput[l] = last[l];
+    }
+    coefficient = k[0];
+}
+
+} // namespace pm

@@ -1,0 +1,222 @@
+#include "dsp/SweptDelay.h"
+
+#include "dsp/Lanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pm
+{
+
+namespace
+{
+    using lanes::Lanes, lanes::IntLanes, lanes::load, lanes::store, lanes::width;
+
+    /** How long a change of depth or feedback glides. */
+    constexpr double glideSeconds = 0.05;
+
+    constexpr float shortestCentreMs = 1.0f, longestCentreMs = 100.0f;
+    /** The delay swings by this much at the sine's peaks, times the depth's gain. */
+    constexpr float swingMs = 20.0f;
+    /** The sine's gain is half the depth. */
+    constexpr float gainPerDepth = 0.5f;
+    /** However deep the sweep, the delay stays at least this long. */
+    constexpr float shortestDelayMs = 1.0f;
+    constexpr double msPerSecond = 1000.0;
+    constexpr int shortestLine = 4;
+
+    /** Lanes of consecutive ints from `first` on. */
+    IntLanes countingFrom (int first) noexcept { return IntLanes { 0, 1, 2, 3 } + first; }
+}
+
+SweptDelay::SweptDelay (float wetShare) noexcept : wet (wetShare), dry (1.0f - wetShare) {}
+
+void SweptDelay::setRate (float hz) noexcept
+{
+    rateHz = hz;
+    update();
+}
+
+void SweptDelay::setDepth (float newDepth) noexcept
+{
+    depth = newDepth;
+    update();
+}
+
+void SweptDelay::setCentreDelay (float ms) noexcept
+{
+    centreMs = juce::jlimit (shortestCentreMs, longestCentreMs, ms);
+}
+
+void SweptDelay::setFeedback (float share) noexcept
+{
+    feedback = share;
+    update();
+}
+
+void SweptDelay::update() noexcept
+{
+    lfo.setRate (rateHz);
+    depthGain.setTargetValue (depth * gainPerDepth);
+    for (auto& c : channels)
+        c.feedback.setTargetValue (feedback);
+}
+
+void SweptDelay::prepare (double rate, int count)
+{
+    sampleRate = rate;
+    // Room for the deepest sweep around the longest centre, with the sample being written.
+    const auto longest = std::ceil ((swingMs * gainPerDepth + longestCentreMs) * rate / msPerSecond);
+    length = juce::jmax (shortestLine, (int) longest + 1);
+    longestDelay = (float) (length - 1);
+
+    numChannels = juce::jlimit (1, maxChannels, count);
+    for (int c = 0; c < maxChannels; ++c)
+        channels[(size_t) c].line.assign (c < numChannels ? (size_t) (2 * length) : 0, 0.0f);
+
+    lfo.prepare (rate);
+    update();
+    reset();
+}
+
+void SweptDelay::reset() noexcept
+{
+    for (auto& c : channels)
+    {
+        std::fill (c.line.begin(), c.line.end(), 0.0f);
+        c.at = 0;
+        c.lastOutput = 0.0f;
+        c.feedback.reset (sampleRate, glideSeconds);
+    }
+    lfo.reset();
+    depthGain.reset (sampleRate, glideSeconds);
+}
+
+void SweptDelay::process (float* const* x, int count, int numSamples) noexcept
+{
+    count = juce::jmin (count, numChannels);
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int n = juce::jmin (run, numSamples - start);
+        sweep (n);
+        for (int c = 0; c < count; ++c)
+            delayChannel (channels[(size_t) c], x[c] + start, n);
+    }
+}
+
+void SweptDelay::sweep (int n) noexcept
+{
+    lfo.fill (delays, n);
+    depthGain.applyGain (delays, n);
+
+    // The delay in samples is worked out in double precision and rounded back, as JUCE does.
+    // Its floor (at least a millisecond, so never NaN or negative) is 1 before the longest line
+    // clamps it.
+    const float centre = centreMs, longest = longestDelay;
+    const double rate = sampleRate;
+    lanes::run (delays, delays, n, [=] (auto sine) {
+        using V = decltype (sine);
+        const V ms = lanes::most (swingMs * sine + centre, lanes::splat<V> (shortestDelayMs));
+        const V samples = lanes::toFloats<V> (lanes::toDoubles (ms) * rate / msPerSecond);
+        return lanes::least (samples, lanes::splat<V> (longest));
+    });
+
+    // Positive delays: their conversions to int are their floors.
+    IntLanes shortest = IntLanes {} + length, farthest = IntLanes {};
+    int i = 0;
+    for (; i + width <= n; i += width)
+    {
+        const Lanes d = load (delays + i);
+        const IntLanes whole = __builtin_convertvector (d, IntLanes);
+        std::memcpy (wholes + i, &whole, sizeof whole);
+        store (fractions + i, d - __builtin_convertvector (whole, Lanes));
+        shortest = whole < shortest ? whole : shortest;
+        farthest = whole > farthest ? whole : farthest;
+    }
+    int lo = std::min ({ shortest[0], shortest[1], shortest[2], shortest[3] });
+    int hi = std::max ({ farthest[0], farthest[1], farthest[2], farthest[3] });
+    for (; i < n; ++i)
+    {
+        wholes[i] = (int) delays[i];
+        fractions[i] = delays[i] - (float) wholes[i];
+        lo = std::min (lo, wholes[i]);
+        hi = std::max (hi, wholes[i]);
+    }
+
+    // A stretch's sample i reads from i samples before its first on, so only the first sample's
+    // input needs writing before the reads while i stays within the shortest delay. At the
+    // longest delay the older of the two samples read is the one just written, so there each
+    // sample is written before it is read, one at a time.
+    stretch = hi < length - 1 ? lo + 1 : 1;
+}
+
+void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
+{
+    if (c.feedback.isSmoothing())
+        for (int i = 0; i < n; ++i)
+            gains[i] = c.feedback.getNextValue();
+    else
+        std::fill (gains, gains + n, c.feedback.getTargetValue());
+
+    const float* line = c.line.data();
+    const int oldestSlot = length - 1;
+    for (int s = 0; s < n; s += stretch)
+    {
+        const int count = std::min (stretch, n - s);
+        write (c, c.at, x[s] - c.lastOutput);
+
+        // Sample i of the stretch was written at slot w, its delay d behind is at w − d, so in
+        // the second copy w + length − d, and the one before it, which the interpolation moves
+        // towards, at the first of the two.
+        int i = 0;
+        for (; i + width <= count; i += width)
+        {
+            IntLanes slot = countingFrom (c.at + i);
+            slot -= (slot >= length) & length;
+            IntLanes older = slot + oldestSlot - IntLanes { wholes[s + i], wholes[s + i + 1], wholes[s + i + 2], wholes[s + i + 3] };
+            int index[width];
+            std::memcpy (index, &older, sizeof older);
+            Lanes before, after;
+            lanes::loadNeighbours (line, index, before, after);
+            store (delayed + s + i, after + load (fractions + s + i) * (before - after));
+        }
+        for (; i < count; ++i)
+        {
+            const int slot = c.at + i - (c.at + i >= length ? length : 0);
+            const int older = slot + oldestSlot - wholes[s + i];
+            delayed[s + i] = line[older + 1] + fractions[s + i] * (line[older] - line[older + 1]);
+        }
+
+        for (int k = 1; k < count; ++k)
+            inputs[k] = x[s + k] - delayed[s + k - 1] * gains[s + k - 1];
+        const int next = c.at + 1 < length ? c.at + 1 : 0;
+        write (c, next, inputs + 1, count - 1);
+
+        c.lastOutput = delayed[s + count - 1] * gains[s + count - 1];
+        c.at += count;
+        c.at -= c.at >= length ? length : 0;
+    }
+
+    for (int i = 0; i < n; ++i)
+        x[i] = delayed[i] * wet + x[i] * dry;
+}
+
+void SweptDelay::write (Channel& c, int at, float input) const noexcept
+{
+    c.line[(size_t) at] = input;
+    c.line[(size_t) (at + length)] = input;
+}
+
+void SweptDelay::write (Channel& c, int at, const float* values, int count) const noexcept
+{
+    const int first = std::min (count, length - at);
+    float* line = c.line.data();
+    for (const int copy : { 0, length })
+    {
+        std::memcpy (line + copy + at, values, sizeof (float) * (size_t) first);
+        std::memcpy (line + copy, values + first, sizeof (float) * (size_t) (count - first));
+    }
+}
+
+} // namespace pm
