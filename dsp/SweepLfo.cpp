@@ -1,6 +1,9 @@
 #include "dsp/SweepLfo.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace pm
 {
@@ -9,6 +12,36 @@ namespace
 {
     constexpr double glideSeconds = 0.05;
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+
+    /**
+        How many steps of `increment` from phase p on are simply p + k · δ: between two powers of
+        two a float's grid is fixed, so while the phase stays there every sum rounds the increment
+        alike, to the multiple δ of the grid it returns (unless the increment lies exactly halfway
+        between two multiples: then ties go to even and alternate), and p + k · δ is exact. The
+        steps stay a grid step clear of the binade's end and below 2π, where the phase wraps. 0
+        where even the first step may not be taken so.
+    */
+    int exactSteps (float p, float increment, float& delta) noexcept
+    {
+        // Below the smallest stretched phase the grid would be denormal, which the audio thread
+        // flushes.
+        constexpr int mantissaBits = std::numeric_limits<float>::digits;
+        const float smallest = std::ldexp (std::numeric_limits<float>::min(), mantissaBits);
+        if (! (p >= smallest && p < twoPi))
+            return 0;
+
+        int exponent = 0;
+        std::frexp (p, &exponent);
+        const float top = std::ldexp (1.0f, exponent), grid = std::ldexp (1.0f, exponent - mantissaBits);
+        const float next = p + increment;
+        delta = next - p;
+        if (! (next < top) || std::abs (increment - delta) == 0.5f * grid)
+            return 0;
+        if (delta == 0.0f)
+            return INT_MAX;
+        const float highest = std::min (top, twoPi) - grid;
+        return highest < p ? 0 : (int) ((highest - p) / grid) / (int) (delta / grid);
+    }
 }
 
 void SweepLfo::prepare (double steps) noexcept
@@ -25,12 +58,13 @@ void SweepLfo::reset() noexcept
 
 void SweepLfo::fill (float* out, int n) noexcept
 {
-    const auto advance = [this] (float increment) {
-        const float last = phase;
+    float p = phase;   // kept in a register: out might alias the member
+    const auto advance = [&p] (float increment) {
+        const float last = p;
         float next = last + increment;
         while (next >= twoPi)
             next -= twoPi;
-        phase = next;
+        p = next;
         return last - pi;
     };
 
@@ -43,9 +77,22 @@ void SweepLfo::fill (float* out, int n) noexcept
     else
     {
         const float increment = perHz * rate.getTargetValue();
-        for (int i = 0; i < n; ++i)
-            out[i] = advance (increment);
+        for (int i = 0; i < n;)
+        {
+            float delta = 0.0f;
+            const int steps = std::min (n - i, exactSteps (p, increment, delta));
+            if (steps == 0)
+            {
+                out[i++] = advance (increment);
+                continue;
+            }
+            for (int k = 0; k < steps; ++k)
+                out[i + k] = (p + (float) k * delta) - pi;
+            p += (float) steps * delta;
+            i += steps;
+        }
     }
+    phase = p;
 
     for (int i = 0; i < n; ++i)
         out[i] = std::sin (out[i]);

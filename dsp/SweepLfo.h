@@ -12,8 +12,8 @@ namespace pm
     what JUCE's oscillator over std::sin computes, to the bit: the same library sine, the same
     float steps in the same order, and JUCE's own ramp (juce::SmoothedValue) for the rate.
 
-    The phases of a run are found first and their sines after, so that the serial chain of
-    phase sums is not held up by the calls.
+    The phases of a run are found first and their sines after; where the rate holds, stretches of
+    phases come from one multiplication each instead of a chain of sums.
 */
 class SweepLfo
 {

@@ -28,6 +28,13 @@ namespace
 
     /** Lanes of consecutive ints from `first` on. */
     IntLanes countingFrom (int first) noexcept { return IntLanes { 0, 1, 2, 3 } + first; }
+
+    IntLanes loadInts (const int* p) noexcept
+    {
+        IntLanes v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
 }
 
 SweptDelay::SweptDelay (float wetShare) noexcept : wet (wetShare), dry (1.0f - wetShare) {}
@@ -144,6 +151,17 @@ void SweptDelay::sweep (int n) noexcept
         hi = std::max (hi, wholes[i]);
     }
 
+    // Where the four delays from i on share their whole part.
+    i = 0;
+    for (; i + 2 * width - 1 <= n; i += width)
+    {
+        const IntLanes w0 = loadInts (wholes + i), w1 = loadInts (wholes + i + 1), w2 = loadInts (wholes + i + 2), w3 = loadInts (wholes + i + 3);
+        const IntLanes same = (w0 == w1) & (w1 == w2) & (w2 == w3);
+        std::memcpy (steadyFrom + i, &same, sizeof same);
+    }
+    for (; i + width <= n; ++i)
+        steadyFrom[i] = wholes[i] == wholes[i + 1] && wholes[i + 1] == wholes[i + 2] && wholes[i + 2] == wholes[i + 3] ? -1 : 0;
+
     // A stretch's sample i reads from i samples before its first on, so only the first sample's
     // input needs writing before the reads while i stays within the shortest delay. At the
     // longest delay the older of the two samples read is the one just written, so there each
@@ -159,64 +177,79 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
     else
         std::fill (gains, gains + n, c.feedback.getTargetValue());
 
-    const float* line = c.line.data();
-    const int oldestSlot = length - 1;
+    float* const line = c.line.data();
+    const int size = length, oldest = length - 1;
+    const auto slotOf = [size] (int at) { return at - (at >= size ? size : 0); };
+    const auto write = [line, size] (int slot, float input) {
+        line[slot] = input;
+        line[slot + size] = input;
+    };
+
+    int at = c.at;
+    float lastOutput = c.lastOutput;
     for (int s = 0; s < n; s += stretch)
     {
         const int count = std::min (stretch, n - s);
-        write (c, c.at, x[s] - c.lastOutput);
+        write (at, x[s] - lastOutput);
 
-        // Sample i of the stretch was written at slot w, its delay d behind is at w − d, so in
-        // the second copy w + length − d, and the one before it, which the interpolation moves
-        // towards, at the first of the two.
+        // Sample i of the stretch is written at slot w, so what it reads d samples behind is at
+        // w − d, in the second copy at w + length − d; the older sample it moves towards is the
+        // one before. Where four samples' delays have one whole part and their slots do not
+        // wrap, their samples lie side by side.
         int i = 0;
         for (; i + width <= count; i += width)
         {
-            IntLanes slot = countingFrom (c.at + i);
-            slot -= (slot >= length) & length;
-            IntLanes older = slot + oldestSlot - IntLanes { wholes[s + i], wholes[s + i + 1], wholes[s + i + 2], wholes[s + i + 3] };
-            int index[width];
-            std::memcpy (index, &older, sizeof older);
-            Lanes before, after;
-            lanes::loadNeighbours (line, index, before, after);
-            store (delayed + s + i, after + load (fractions + s + i) * (before - after));
+            const int slot = slotOf (at + i);
+            Lanes older, newer;
+            if (steadyFrom[s + i] != 0 && slot + width <= size)
+            {
+                const float* first = line + slot + oldest - wholes[s + i];
+                older = load (first);
+                newer = load (first + 1);
+            }
+            else
+            {
+                IntLanes slots = countingFrom (slot);
+                slots -= (slots >= size) & size;
+                const IntLanes from = slots + oldest - loadInts (wholes + s + i);
+                int index[width];
+                std::memcpy (index, &from, sizeof from);
+                lanes::loadNeighbours (line, index, older, newer);
+            }
+            store (delayed + s + i, newer + load (fractions + s + i) * (older - newer));
         }
         for (; i < count; ++i)
         {
-            const int slot = c.at + i - (c.at + i >= length ? length : 0);
-            const int older = slot + oldestSlot - wholes[s + i];
-            delayed[s + i] = line[older + 1] + fractions[s + i] * (line[older] - line[older + 1]);
+            const int from = slotOf (at + i) + oldest - wholes[s + i];
+            delayed[s + i] = line[from + 1] + fractions[s + i] * (line[from] - line[from + 1]);
         }
 
-        for (int k = 1; k < count; ++k)
-            inputs[k] = x[s + k] - delayed[s + k - 1] * gains[s + k - 1];
-        const int next = c.at + 1 < length ? c.at + 1 : 0;
-        write (c, next, inputs + 1, count - 1);
+        // The stretch's other inputs, each less the output before it scaled for feedback.
+        int k = 1;
+        for (; k + width <= count; k += width)
+        {
+            const int slot = slotOf (at + k);
+            const Lanes inputs = load (x + s + k) - load (delayed + s + k - 1) * load (gains + s + k - 1);
+            if (slot + width <= size)
+            {
+                store (line + slot, inputs);
+                store (line + slot + size, inputs);
+            }
+            else
+                for (int l = 0; l < width; ++l)
+                    write (slotOf (slot + l), inputs[l]);
+        }
+        for (; k < count; ++k)
+            write (slotOf (at + k), x[s + k] - delayed[s + k - 1] * gains[s + k - 1]);
 
-        c.lastOutput = delayed[s + count - 1] * gains[s + count - 1];
-        c.at += count;
-        c.at -= c.at >= length ? length : 0;
+        lastOutput = delayed[s + count - 1] * gains[s + count - 1];
+        at = slotOf (at + count);
     }
+    c.at = at;
+    c.lastOutput = lastOutput;
 
     for (int i = 0; i < n; ++i)
         x[i] = delayed[i] * wet + x[i] * dry;
-}
-
-void SweptDelay::write (Channel& c, int at, float input) const noexcept
-{
-    c.line[(size_t) at] = input;
-    c.line[(size_t) (at + length)] = input;
-}
-
-void SweptDelay::write (Channel& c, int at, const float* values, int count) const noexcept
-{
-    const int first = std::min (count, length - at);
-    float* line = c.line.data();
-    for (const int copy : { 0, length })
-    {
-        std::memcpy (line + copy + at, values, sizeof (float) * (size_t) first);
-        std::memcpy (line + copy, values + first, sizeof (float) * (size_t) (count - first));
-    }
 }
 
 } // namespace pm

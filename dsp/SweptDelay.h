@@ -68,10 +68,6 @@ private:
     /** The delays of the run's n samples, and how long its stretches may be. */
     void sweep (int n) noexcept;
     void delayChannel (Channel& channel, float* x, int n) noexcept;
-    /** input at `at`, in both copies of the line. */
-    void write (Channel& channel, int at, float input) const noexcept;
-    /** count inputs from `at` on, in both copies of the line. */
-    void write (Channel& channel, int at, const float* inputs, int count) const noexcept;
 
     const float wet, dry;
     float rateHz = 1.0f, depth = 0.25f, feedback = 0.0f, centreMs = 7.0f;
@@ -85,15 +81,16 @@ private:
     juce::SmoothedValue<float> depthGain;
     std::array<Channel, maxChannels> channels;
 
-    // The run's delays (in samples: their whole parts and fractions), its stretches' longest
-    // length, and per channel the feedback gains, outputs and fed-back inputs.
+    // The run's delays (in samples: their whole parts and fractions, and whether the four from
+    // each on share their whole part), its stretches' longest length, and per channel the
+    // feedback gains and the delayed signal.
     alignas (16) float delays[run];
     alignas (16) int wholes[run];
     alignas (16) float fractions[run];
+    alignas (16) int steadyFrom[run];
     int stretch = 1;
     alignas (16) float gains[run];
     alignas (16) float delayed[run];
-    alignas (16) float inputs[run];
 };
 
 } // namespace pm

@@ -22,15 +22,20 @@ namespace
 
     /** Equal parts dry and shifted: the notches come from their sum. */
     constexpr float wetShare = 0.5f;
+
+    /** The longest piece of silence the phaser hears at once while it is given no channels. */
+    constexpr int silenceBlock = 512;
 }
+
+PhaserFx::PhaserFx() : phaser (wetShare) {}
 
 PhaserFx::~PhaserFx() = default;
 
 void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
-    preparedChannels = juce::jmax (1, numChannels);
-    preparedBlockSize = juce::jmax (1, maxBlockSize);
-    phaser.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+    preparedChannels = juce::jlimit (1, SweptAllPass::maxChannels, numChannels);
+    phaser.prepare (sampleRate, preparedChannels);
+    silence.setSize (preparedChannels, juce::jlimit (1, silenceBlock, maxBlockSize), false, false, true);
 }
 
 void PhaserFx::reset()
@@ -57,22 +62,24 @@ void PhaserFx::setParams (const float* p)
     phaser.setDepth (juce::jlimit (0.0f, 1.0f, depth));
     phaser.setCentreFrequency (centreHz);
     phaser.setFeedback (juce::jlimit (-maxFeedback, maxFeedback, feedback));
-    phaser.setMix (wetShare);
 }
 
 void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    const int usedChannels = juce::jmin (numChannels, preparedChannels);
-    if (usedChannels < 1)
+    if (preparedChannels == 0 || numSamples <= 0)
         return;
 
-    // Longer blocks than prepared would overrun the phaser's dry and LFO buffers; its sweep is
-    // continuous across block boundaries, so they are run in prepared-size pieces.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    if (numChannels > 0)
     {
-        juce::dsp::AudioBlock<float> block (channels, (size_t) usedChannels, (size_t) start,
-                                            (size_t) juce::jmin (preparedBlockSize, numSamples - start));
-        phaser.process (juce::dsp::ProcessContextReplacing<float> (block));
+        phaser.process (channels, juce::jmin (numChannels, preparedChannels), numSamples);
+        return;
+    }
+
+    // No channels: time still passes for the sweep, and the phaser hears silence meanwhile.
+    for (int start = 0; start < numSamples; start += silence.getNumSamples())
+    {
+        silence.clear();
+        phaser.process (silence.getArrayOfWritePointers(), preparedChannels, juce::jmin (silence.getNumSamples(), numSamples - start));
     }
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "dsp/SweptAllPass.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 namespace pm
 {
 
-/** JUCE's six-stage phaser, its depth and feedback tied to one setting, its mix fixed at half. */
+/** Six swept all-passes that sound as JUCE's phaser does, their depth and feedback tied to one
+    setting, their mix fixed at half. */
 class PhaserFx final : public Fx
 {
 public:
+    PhaserFx();
     ~PhaserFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
@@ -21,11 +22,11 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
-    juce::dsp::Phaser<float> phaser;
-
-    // The phaser's per-channel state and its dry and LFO buffers are sized by prepare(); until
-    // then nothing may be handed to it.
-    int preparedChannels = 0, preparedBlockSize = 0;
+    SweptAllPass phaser;
+    // The phaser's per-channel state is set up by prepare(); until then nothing is handed to it.
+    int preparedChannels = 0;
+    // What the phaser hears while it is given no channels: its sweep goes on in silence.
+    juce::AudioBuffer<float> silence;
 };
 
 } // namespace pm

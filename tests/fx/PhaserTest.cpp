@@ -3,6 +3,7 @@
 #include "tests/fx/TestBuffers.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -75,7 +76,7 @@ TEST (Phaser, OutputIsHalfDryAndHalfFullyWet)
     }
 }
 
-TEST (Phaser, NeverHandsThePhaserMoreThanItWasPreparedFor)
+TEST (Phaser, NeverWorksOnMoreChannelsThanPreparedAndAnyBlockLength)
 {
     const Setting s = cases[2].expected;
     juce::dsp::Phaser<float> reference;
