@@ -83,24 +83,26 @@ void SweptAllPass::reset() noexcept
     counter = 0;
 }
 
-void SweptAllPass::sweep (int n) noexcept
+int SweptAllPass::sweep (int n) noexcept
 {
     const int first = (updateEvery - counter) % updateEvery;
     const int updates = first < n ? (n - first + updateEvery - 1) / updateEvery : 0;
-    if (updates == 0)
-        return;
-
-    lfo.fill (coefficients, updates);
-    depthGain.applyGain (coefficients, updates);
-
-    const float lowestLog = log10Of (lowestCutoff), logSpan = log10Of (highestCutoff()) - lowestLog;
-    for (int k = 0; k < updates; ++k)
+    if (updates > 0)
     {
-        const float onScale = juce::jlimit (0.0f, 1.0f, coefficients[k] + centreOnScale);
-        const float cutoff = std::pow (ten, onScale * logSpan + lowestLog);
-        const auto g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
-        coefficients[k] = g / (1 + g);
+        lfo.fill (sweepValues, updates);
+        depthGain.applyGain (sweepValues, updates);
+        lowestLog = log10Of (lowestCutoff);
+        logSpan = log10Of (highestCutoff()) - lowestLog;
     }
+    return updates;
+}
+
+float SweptAllPass::coefficientAt (float sweepValue) const noexcept
+{
+    const float onScale = juce::jlimit (0.0f, 1.0f, sweepValue + centreOnScale);
+    const float cutoff = std::pow (ten, onScale * logSpan + lowestLog);
+    const auto g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    return g / (1 + g);
 }
 
 void SweptAllPass::process (float* const* x, int count, int numSamples) noexcept
@@ -112,18 +114,17 @@ void SweptAllPass::process (float* const* x, int count, int numSamples) noexcept
         float* at[maxChannels] = {};
         for (int c = 0; c < count; ++c)
             at[c] = x[c] + start;
-        sweep (n);
+        const int updates = sweep (n);
         if (count == 2)
-            filterRun<2> (at, n);
+            filterRun<2> (at, n, updates);
         else if (count == 1)
-            filterRun<1> (at, n);
-        else
-            counter = (counter + n) % updateEvery;
+            filterRun<1> (at, n, updates);
+        counter = (counter + n) % updateEvery;
     }
 }
 
 template <int count>
-void SweptAllPass::filterRun (float* const* x, int n) noexcept
+void SweptAllPass::filterRun (float* const* x, int n, int updates) noexcept
 {
     for (int c = 0; c < count; ++c)
     {
@@ -140,38 +141,51 @@ void SweptAllPass::filterRun (float* const* x, int n) noexcept
     std::copy (std::begin (states), std::end (states), s);
     Lanes last = lastOutput;
     Lanes k = lanes::splat (coefficient);
-    const float* nextCoefficient = coefficients;
+
+    float* const first = x[0];
+    float* const second = count == 2 ? x[1] : x[0];
+    const float* const secondGains = count == 2 ? gains[1] : gains[0];
     const auto channelsOf = [] (const float* a, const float* b, int i) {
         return count == 2 ? Lanes { a[i], b[i], 0.0f, 0.0f } : Lanes { a[i], 0.0f, 0.0f, 0.0f };
     };
-    const float* second = count == 2 ? x[1] : x[0];
-    const float* secondGains = count == 2 ? gains[1] : gains[0];
+    const float wetShare = wet, dryShare = dry;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const Lanes in = channelsOf (x[0], second, i);
-        Lanes out = in - last;
-        if (counter == 0)
-            k = lanes::splat (*nextCoefficient++);
-
-        // JUCE's stage: v = G (x − s), y = v + s, s = y + v, out = 2y − x. 2y is exact, so y + y,
-        // one cycle sooner on the chain, is the same value.
-        for (auto& state : s)
+    const auto filter = [&] (int from, int to) {
+        for (int i = from; i < to; ++i)
         {
-            const Lanes v = k * (out - state);
-            const Lanes y = v + state;
-            state = y + v;
-            out = (y + y) - out;
+            const Lanes in = channelsOf (first, second, i);
+            Lanes out = in - last;
+
+            // JUCE's stage: v = G (x − s), y = v + s, s = y + v, out = 2y − x. 2y is exact, so
+            // y + y, a cycle sooner on the chain, is the same value.
+            for (auto& state : s)
+            {
+                const Lanes v = k * (out - state);
+                const Lanes y = v + state;
+                state = y + v;
+                out = (y + y) - out;
+            }
+
+            last = out * channelsOf (gains[0], secondGains, i);
+            const Lanes mixed = out * wetShare + in * dryShare;
+            first[i] = mixed[0];
+            if constexpr (count == 2)
+                second[i] = mixed[1];
         }
+    };
 
-        last = out * channelsOf (gains[0], secondGains, i);
-        const Lanes mixed = out * wet + in * dry;
-        x[0][i] = mixed[0];
-        if constexpr (count == 2)
-            x[1][i] = mixed[1];
-
-        if (++counter == updateEvery)
-            counter = 0;
+    // Each sample waits on the one before it, through six stages and the feedback: a long chain
+    // that leaves the machine idle. The next update's coefficient is worked out while the samples
+    // before it run, in that idle time.
+    const int beforeUpdates = (updateEvery - counter) % updateEvery;
+    filter (0, std::min (beforeUpdates, n));
+    float upcoming = updates > 0 ? coefficientAt (sweepValues[0]) : 0.0f;
+    for (int u = 0, i = beforeUpdates; u < updates; ++u, i += updateEvery)
+    {
+        k = lanes::splat (upcoming);
+        if (u + 1 < updates)
+            upcoming = coefficientAt (sweepValues[u + 1]);
+        filter (i, std::min (i + updateEvery, n));
     }
 
     for (int l = 0; l < count; ++l)

@@ -60,10 +60,12 @@ private:
     void update() noexcept;
     /** The cut-offs' normalised range from the rate, as the sweep maps it. */
     float highestCutoff() const noexcept;
-    /** The coefficients of the updates among the run's next n samples. */
-    void sweep (int n) noexcept;
+    /** The sweep's values at the updates among the run's next n samples; returns their count. */
+    int sweep (int n) noexcept;
+    /** The stages' coefficient at an update whose sweep has `value`. */
+    float coefficientAt (float value) const noexcept;
     template <int count>
-    void filterRun (float* const* x, int n) noexcept;
+    void filterRun (float* const* x, int n, int updates) noexcept;
 
     const float wet, dry;
     float rateHz = 1.0f, depth = 0.5f, feedback = 0.0f, centreHz = 1300.0f;
@@ -73,6 +75,7 @@ private:
     int numChannels = 0;
     int counter = 0;              // samples since the last update, 0..3
     float coefficient = 0.0f;     // every stage's, from the last update
+    float lowestLog = 0.0f, logSpan = 1.0f;   // the cut-offs' log scale at this rate
 
     SweepLfo lfo;
     juce::SmoothedValue<float> depthGain;
@@ -82,7 +85,7 @@ private:
     lanes::Lanes states[numStages] {};
     lanes::Lanes lastOutput {};
 
-    alignas (16) float coefficients[maxUpdates];
+    alignas (16) float sweepValues[maxUpdates];
     alignas (16) float gains[maxChannels][run];
 };
 

@@ -187,6 +187,7 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
 
     int at = c.at;
     float lastOutput = c.lastOutput;
+    const Lanes wetShare = lanes::splat (wet), dryShare = lanes::splat (dry);
     for (int s = 0; s < n; s += stretch)
     {
         const int count = std::min (stretch, n - s);
@@ -224,12 +225,16 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
             delayed[s + i] = line[from + 1] + fractions[s + i] * (line[from] - line[from + 1]);
         }
 
-        // The stretch's other inputs, each less the output before it scaled for feedback.
+        // The stretch's other inputs, each less the output before it scaled for feedback, and
+        // its outputs, the delayed and the dry signal mixed.
+        x[s] = delayed[s] * wet + x[s] * dry;
         int k = 1;
         for (; k + width <= count; k += width)
         {
             const int slot = slotOf (at + k);
-            const Lanes inputs = load (x + s + k) - load (delayed + s + k - 1) * load (gains + s + k - 1);
+            const Lanes dry = load (x + s + k);
+            const Lanes inputs = dry - load (delayed + s + k - 1) * load (gains + s + k - 1);
+            store (x + s + k, load (delayed + s + k) * wetShare + dry * dryShare);
             if (slot + width <= size)
             {
                 store (line + slot, inputs);
@@ -240,16 +245,16 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
                     write (slotOf (slot + l), inputs[l]);
         }
         for (; k < count; ++k)
+        {
             write (slotOf (at + k), x[s + k] - delayed[s + k - 1] * gains[s + k - 1]);
+            x[s + k] = delayed[s + k] * wet + x[s + k] * dry;
+        }
 
         lastOutput = delayed[s + count - 1] * gains[s + count - 1];
         at = slotOf (at + count);
     }
     c.at = at;
     c.lastOutput = lastOutput;
-
-    for (int i = 0; i < n; ++i)
-        x[i] = delayed[i] * wet + x[i] * dry;
 }
 
 } // namespace pm
