@@ -200,6 +200,18 @@ inline void loadNeighbours (const float* line, const int* index, Lanes& first, L
 #endif
 }
 
+#if PM_WIDE_LANES
+/** The same for eight taps. */
+PM_WIDE_TARGET inline void loadNeighbours (const float* line, const int* index, WideLanes& first, WideLanes& second) noexcept
+{
+    Lanes lowFirst, lowSecond, highFirst, highSecond;
+    loadNeighbours (line, index, lowFirst, lowSecond);
+    loadNeighbours (line, index + width, highFirst, highSecond);
+    first = __builtin_shufflevector (lowFirst, highFirst, 0, 1, 2, 3, 4, 5, 6, 7);
+    second = __builtin_shufflevector (lowSecond, highSecond, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
 /** The product of each word's lower 32 bits, as 64 bits. */
 inline WordLanes multiplyLowHalves (WordLanes a, WordLanes b) noexcept
 {
@@ -266,6 +278,32 @@ namespace detail
         return i;
     }
 #endif
+}
+
+namespace detail
+{
+#if PM_WIDE_LANES
+    template <typename Work>
+    [[gnu::target ("avx2"), gnu::flatten]] void wideWork (Work& work) noexcept { work (WideLanes {}); }
+#endif
+}
+
+/**
+    work (WideLanes {}) where wide() says so, else work (Lanes {}): for work written once for any
+    lane type that is more than a run over one buffer. The eight-lane call is built for AVX2 with
+    everything it calls inlined, as run()'s eights are.
+*/
+template <typename Work>
+inline void atWidest (Work&& work) noexcept
+{
+#if PM_WIDE_LANES
+    if (wide())
+    {
+        detail::wideWork (work);
+        return;
+    }
+#endif
+    work (Lanes {});
 }
 
 /**

@@ -39,8 +39,8 @@ void SweptAllPass::setCentreFrequency (float hz) noexcept
 {
     // On the scale of the rate it is set at, as JUCE's phaser maps it.
     centreHz = hz;
-    const float lowestLog = log10Of (lowestCutoff), highestLog = log10Of (highestCutoff());
-    centreOnScale = (log10Of (centreHz) - lowestLog) / (highestLog - lowestLog);
+    const float lowest = log10Of (lowestCutoff), highest = log10Of (highestCutoff());
+    centreOnScale = (log10Of (centreHz) - lowest) / (highest - lowest);
 }
 
 void SweptAllPass::setFeedback (float share) noexcept

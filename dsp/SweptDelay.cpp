@@ -11,7 +11,7 @@ namespace pm
 
 namespace
 {
-    using lanes::Lanes, lanes::IntLanes, lanes::load, lanes::store, lanes::width;
+    using lanes::load, lanes::store;
 
     /** How long a change of depth or feedback glides. */
     constexpr double glideSeconds = 0.05;
@@ -26,14 +26,25 @@ namespace
     constexpr double msPerSecond = 1000.0;
     constexpr int shortestLine = 4;
 
-    /** Lanes of consecutive ints from `first` on. */
-    IntLanes countingFrom (int first) noexcept { return IntLanes { 0, 1, 2, 3 } + first; }
+    template <typename V> constexpr int lanesOf = (int) (sizeof (V) / sizeof (float));
+    template <typename V> using IntsOf = typename lanes::IntsOf<V>::type;
 
-    IntLanes loadInts (const int* p) noexcept
+    template <typename V>
+    IntsOf<V> loadInts (const int* p) noexcept
     {
-        IntLanes v;
+        IntsOf<V> v;
         std::memcpy (&v, p, sizeof v);
         return v;
+    }
+
+    /** Lanes of consecutive ints from `first` on. */
+    template <typename V>
+    IntsOf<V> countingFrom (int first) noexcept
+    {
+        if constexpr (lanesOf<V> == 4)
+            return IntsOf<V> { 0, 1, 2, 3 } + first;
+        else
+            return IntsOf<V> { 0, 1, 2, 3, 4, 5, 6, 7 } + first;
     }
 }
 
@@ -106,14 +117,19 @@ void SweptDelay::process (float* const* x, int count, int numSamples) noexcept
     for (int start = 0; start < numSamples; start += run)
     {
         const int n = juce::jmin (run, numSamples - start);
-        sweep (n);
-        for (int c = 0; c < count; ++c)
-            delayChannel (channels[(size_t) c], x[c] + start, n);
+        lanes::atWidest ([&] (auto v) {
+            using V = decltype (v);
+            sweep<V> (n);
+            for (int c = 0; c < count; ++c)
+                delayChannel<V> (channels[(size_t) c], x[c] + start, n);
+        });
     }
 }
 
+template <typename V>
 void SweptDelay::sweep (int n) noexcept
 {
+    constexpr int w = lanesOf<V>;
     lfo.fill (delays, n);
     depthGain.applyGain (delays, n);
 
@@ -123,54 +139,65 @@ void SweptDelay::sweep (int n) noexcept
     const float centre = centreMs, longest = longestDelay;
     const double rate = sampleRate;
     lanes::run (delays, delays, n, [=] (auto sine) {
-        using V = decltype (sine);
-        const V ms = lanes::most (swingMs * sine + centre, lanes::splat<V> (shortestDelayMs));
-        const V samples = lanes::toFloats<V> (lanes::toDoubles (ms) * rate / msPerSecond);
-        return lanes::least (samples, lanes::splat<V> (longest));
+        using U = decltype (sine);
+        const U ms = lanes::most (swingMs * sine + centre, lanes::splat<U> (shortestDelayMs));
+        const U samples = lanes::toFloats<U> (lanes::toDoubles (ms) * rate / msPerSecond);
+        return lanes::least (samples, lanes::splat<U> (longest));
     });
 
     // Positive delays: their conversions to int are their floors.
-    IntLanes shortest = IntLanes {} + length, farthest = IntLanes {};
+    V shortest = lanes::splat<V> (longest), farthest = lanes::splat<V> (0.0f);
     int i = 0;
-    for (; i + width <= n; i += width)
+    for (; i + w <= n; i += w)
     {
-        const Lanes d = load (delays + i);
-        const IntLanes whole = __builtin_convertvector (d, IntLanes);
+        const V d = load<V> (delays + i);
+        const IntsOf<V> whole = __builtin_convertvector (d, IntsOf<V>);
         std::memcpy (wholes + i, &whole, sizeof whole);
-        store (fractions + i, d - __builtin_convertvector (whole, Lanes));
-        shortest = whole < shortest ? whole : shortest;
-        farthest = whole > farthest ? whole : farthest;
+        store (fractions + i, d - __builtin_convertvector (whole, V));
+        shortest = lanes::least (shortest, d);
+        farthest = lanes::most (farthest, d);
     }
-    int lo = std::min ({ shortest[0], shortest[1], shortest[2], shortest[3] });
-    int hi = std::max ({ farthest[0], farthest[1], farthest[2], farthest[3] });
+    float lo = shortest[0], hi = farthest[0];
+    for (int l = 1; l < w; ++l)
+    {
+        lo = std::min (lo, shortest[l]);
+        hi = std::max (hi, farthest[l]);
+    }
     for (; i < n; ++i)
     {
         wholes[i] = (int) delays[i];
         fractions[i] = delays[i] - (float) wholes[i];
-        lo = std::min (lo, wholes[i]);
-        hi = std::max (hi, wholes[i]);
+        lo = std::min (lo, delays[i]);
+        hi = std::max (hi, delays[i]);
     }
 
-    // Where the four delays from i on share their whole part.
+    // Where the w delays from i on share their whole part.
     i = 0;
-    for (; i + 2 * width - 1 <= n; i += width)
+    for (; i + 2 * w - 1 <= n; i += w)
     {
-        const IntLanes w0 = loadInts (wholes + i), w1 = loadInts (wholes + i + 1), w2 = loadInts (wholes + i + 2), w3 = loadInts (wholes + i + 3);
-        const IntLanes same = (w0 == w1) & (w1 == w2) & (w2 == w3);
+        IntsOf<V> same = loadInts<V> (wholes + i) == loadInts<V> (wholes + i + 1);
+        for (int j = 1; j + 1 < w; ++j)
+            same &= loadInts<V> (wholes + i + j) == loadInts<V> (wholes + i + j + 1);
         std::memcpy (steadyFrom + i, &same, sizeof same);
     }
-    for (; i + width <= n; ++i)
-        steadyFrom[i] = wholes[i] == wholes[i + 1] && wholes[i + 1] == wholes[i + 2] && wholes[i + 2] == wholes[i + 3] ? -1 : 0;
+    for (; i + w <= n; ++i)
+    {
+        steadyFrom[i] = -1;
+        for (int j = 0; j + 1 < w; ++j)
+            steadyFrom[i] &= wholes[i + j] == wholes[i + j + 1] ? -1 : 0;
+    }
 
     // A stretch's sample i reads from i samples before its first on, so only the first sample's
     // input needs writing before the reads while i stays within the shortest delay. At the
     // longest delay the older of the two samples read is the one just written, so there each
     // sample is written before it is read, one at a time.
-    stretch = hi < length - 1 ? lo + 1 : 1;
+    stretch = (int) hi < length - 1 ? (int) lo + 1 : 1;
 }
 
+template <typename V>
 void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
 {
+    constexpr int w = lanesOf<V>;
     if (c.feedback.isSmoothing())
         for (int i = 0; i < n; ++i)
             gains[i] = c.feedback.getNextValue();
@@ -178,80 +205,79 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
         std::fill (gains, gains + n, c.feedback.getTargetValue());
 
     float* const line = c.line.data();
-    const int size = length, oldest = length - 1;
-    const auto slotOf = [size] (int at) { return at - (at >= size ? size : 0); };
-    const auto write = [line, size] (int slot, float input) {
-        line[slot] = input;
-        line[slot + size] = input;
-    };
-
+    const int size = length;
+    const V wetShare = lanes::splat<V> (wet), dryShare = lanes::splat<V> (dry);
     int at = c.at;
     float lastOutput = c.lastOutput;
-    const Lanes wetShare = lanes::splat (wet), dryShare = lanes::splat (dry);
     for (int s = 0; s < n; s += stretch)
     {
         const int count = std::min (stretch, n - s);
-        write (at, x[s] - lastOutput);
+        line[at] = line[at + size] = x[s] - lastOutput;
 
-        // Sample i of the stretch is written at slot w, so what it reads d samples behind is at
-        // w − d, in the second copy at w + length − d; the older sample it moves towards is the
-        // one before. Where four samples' delays have one whole part and their slots do not
-        // wrap, their samples lie side by side.
-        int i = 0;
-        for (; i + width <= count; i += width)
+        // Sample i of the stretch is written at slot at + i, less the line's length once that
+        // wraps: its two parts, each written and read at slots from a base of its own on.
+        const int wrapsAt = size - at;
+        for (const int part : { 0, 1 })
         {
-            const int slot = slotOf (at + i);
-            Lanes older, newer;
-            if (steadyFrom[s + i] != 0 && slot + width <= size)
+            const int from = part == 0 ? 0 : std::max (0, wrapsAt), to = part == 0 ? std::min (count, wrapsAt) : count;
+            const int base = at - part * size;
+
+            // What sample i reads d samples behind is at slot base + i − d, in the second copy
+            // base + i + length − d; the older sample it moves towards is the one before. Where
+            // w samples' delays have one whole part, their samples lie side by side.
+            const int oldest = base + size - 1;
+            int i = from;
+            for (; i + w <= to; i += w)
             {
-                const float* first = line + slot + oldest - wholes[s + i];
-                older = load (first);
-                newer = load (first + 1);
+                V older, newer;
+                if (steadyFrom[s + i] != 0)
+                {
+                    const float* first = line + oldest + i - wholes[s + i];
+                    older = load<V> (first);
+                    newer = load<V> (first + 1);
+                }
+                else
+                {
+                    const IntsOf<V> taps = countingFrom<V> (oldest + i) - loadInts<V> (wholes + s + i);
+                    int index[w];
+                    std::memcpy (index, &taps, sizeof taps);
+                    lanes::loadNeighbours (line, index, older, newer);
+                }
+                store (delayed + s + i, newer + load<V> (fractions + s + i) * (older - newer));
             }
-            else
+            for (; i < to; ++i)
             {
-                IntLanes slots = countingFrom (slot);
-                slots -= (slots >= size) & size;
-                const IntLanes from = slots + oldest - loadInts (wholes + s + i);
-                int index[width];
-                std::memcpy (index, &from, sizeof from);
-                lanes::loadNeighbours (line, index, older, newer);
+                const float* first = line + oldest + i - wholes[s + i];
+                delayed[s + i] = first[1] + fractions[s + i] * (first[0] - first[1]);
             }
-            store (delayed + s + i, newer + load (fractions + s + i) * (older - newer));
-        }
-        for (; i < count; ++i)
-        {
-            const int from = slotOf (at + i) + oldest - wholes[s + i];
-            delayed[s + i] = line[from + 1] + fractions[s + i] * (line[from] - line[from + 1]);
         }
 
         // The stretch's other inputs, each less the output before it scaled for feedback, and
         // its outputs, the delayed and the dry signal mixed.
         x[s] = delayed[s] * wet + x[s] * dry;
-        int k = 1;
-        for (; k + width <= count; k += width)
+        for (const int part : { 0, 1 })
         {
-            const int slot = slotOf (at + k);
-            const Lanes dry = load (x + s + k);
-            const Lanes inputs = dry - load (delayed + s + k - 1) * load (gains + s + k - 1);
-            store (x + s + k, load (delayed + s + k) * wetShare + dry * dryShare);
-            if (slot + width <= size)
+            const int from = part == 0 ? 1 : std::max (1, wrapsAt), to = part == 0 ? std::min (count, wrapsAt) : count;
+            float* const slots = line + at - part * size;
+            int k = from;
+            for (; k + w <= to; k += w)
             {
-                store (line + slot, inputs);
-                store (line + slot + size, inputs);
+                const V dryInput = load<V> (x + s + k);
+                const V input = dryInput - load<V> (delayed + s + k - 1) * load<V> (gains + s + k - 1);
+                store (x + s + k, load<V> (delayed + s + k) * wetShare + dryInput * dryShare);
+                store (slots + k, input);
+                store (slots + k + size, input);
             }
-            else
-                for (int l = 0; l < width; ++l)
-                    write (slotOf (slot + l), inputs[l]);
-        }
-        for (; k < count; ++k)
-        {
-            write (slotOf (at + k), x[s + k] - delayed[s + k - 1] * gains[s + k - 1]);
-            x[s + k] = delayed[s + k] * wet + x[s + k] * dry;
+            for (; k < to; ++k)
+            {
+                slots[k] = slots[k + size] = x[s + k] - delayed[s + k - 1] * gains[s + k - 1];
+                x[s + k] = delayed[s + k] * wet + x[s + k] * dry;
+            }
         }
 
         lastOutput = delayed[s + count - 1] * gains[s + count - 1];
-        at = slotOf (at + count);
+        at += count;
+        at -= at >= size ? size : 0;
     }
     c.at = at;
     c.lastOutput = lastOutput;

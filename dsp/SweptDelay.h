@@ -65,8 +65,11 @@ private:
     };
 
     void update() noexcept;
-    /** The delays of the run's n samples, and how long its stretches may be. */
+    /** The delays of the run's n samples, and how long its stretches may be; V is the lane type
+        the run works in. */
+    template <typename V>
     void sweep (int n) noexcept;
+    template <typename V>
     void delayChannel (Channel& channel, float* x, int n) noexcept;
 
     const float wet, dry;
@@ -81,8 +84,8 @@ private:
     juce::SmoothedValue<float> depthGain;
     std::array<Channel, maxChannels> channels;
 
-    // The run's delays (in samples: their whole parts and fractions, and whether the four from
-    // each on share their whole part), its stretches' longest length, and per channel the
+    // The run's delays (in samples: their whole parts and fractions, and whether the lanes' worth
+    // from each on share their whole part), its stretches' longest length, and per channel the
     // feedback gains and the delayed signal.
     alignas (16) float delays[run];
     alignas (16) int wholes[run];

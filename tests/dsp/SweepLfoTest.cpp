@@ -34,6 +34,7 @@ TEST (SweepLfo, GivesJuceOscillatorBitsThroughRatesGlidesAndBlocks)
         { 48000.0, { rateOnATie (48000.0, 437), rateOnATie (48000.0, 439), rateOnATie (48000.0, 441), rateOnATie (48000.0, 443) } },
     };
 
+    const std::function<float (float)> sine = [] (float x) { return std::sin (x); };
     for (bool narrow : { false, true })
     {
         pm::lanes::forceNarrow (narrow);
@@ -41,7 +42,7 @@ TEST (SweepLfo, GivesJuceOscillatorBitsThroughRatesGlidesAndBlocks)
             for (const auto& blocks : blockPolicies)
             {
                 constexpr int maxBlock = 4096;
-                juce::dsp::Oscillator<float> theirs ([] (float x) { return std::sin (x); });
+                juce::dsp::Oscillator<float> theirs (sine);
                 theirs.prepare ({ c.sampleRate, (juce::uint32) maxBlock, 1 });
                 pm::SweepLfo ours;
                 ours.prepare (c.sampleRate);

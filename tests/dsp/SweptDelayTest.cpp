@@ -88,7 +88,8 @@ TEST (SweptDelay, AtTheLongestDelayReadsTheSampleJustWrittenAsJuceDoes)
     constexpr double rate = 1000.0;
     constexpr float hz = 0.02f;
     constexpr int searched = 100000;
-    juce::dsp::Oscillator<float> sine ([] (float x) { return std::sin (x); });
+    const std::function<float (float)> sineOf = [] (float x) { return std::sin (x); };
+    juce::dsp::Oscillator<float> sine (sineOf);
     sine.prepare ({ rate, (juce::uint32) searched, 1 });
     sine.setFrequency (hz, true);
     juce::AudioBuffer<float> sweep (1, searched);
