@@ -178,6 +178,19 @@ inline V shiftedUp (V v, int bits) noexcept
     }
 }
 
+/** Whether every lane of a comparison's result is set. */
+inline bool allSet (IntLanes mask) noexcept
+{
+#if defined (__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+#if PM_WIDE_LANES
+PM_WIDE_TARGET inline bool allSet (WideIntLanes mask) noexcept { return _mm256_movemask_ps ((__m256) mask) == 0xff; }
+#endif
+
 /** The greatest of the four lanes (as most() picks, from the first two and the last two). */
 inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
 

@@ -131,26 +131,30 @@ void SweptDelay::sweep (int n) noexcept
 {
     constexpr int w = lanesOf<V>;
     lfo.fill (delays, n);
-    depthGain.applyGain (delays, n);
+
+    // The sine's gain, unless it glides, is applied below; x · 1 is x.
+    float gain = depthGain.getTargetValue();
+    if (depthGain.isSmoothing())
+    {
+        depthGain.applyGain (delays, n);
+        gain = 1.0f;
+    }
 
     // The delay in samples is worked out in double precision and rounded back, as JUCE does.
     // Its floor (at least a millisecond, so never NaN or negative) is 1 before the longest line
-    // clamps it.
+    // clamps it; its conversion to int is then its floor.
     const float centre = centreMs, longest = longestDelay;
     const double rate = sampleRate;
-    lanes::run (delays, delays, n, [=] (auto sine) {
+    const auto delayOf = [=] (auto sine) {
         using U = decltype (sine);
-        const U ms = lanes::most (swingMs * sine + centre, lanes::splat<U> (shortestDelayMs));
-        const U samples = lanes::toFloats<U> (lanes::toDoubles (ms) * rate / msPerSecond);
-        return lanes::least (samples, lanes::splat<U> (longest));
-    });
-
-    // Positive delays: their conversions to int are their floors.
+        const U ms = lanes::most (swingMs * (sine * gain) + centre, lanes::splat<U> (shortestDelayMs));
+        return lanes::least (lanes::toFloats<U> (lanes::toDoubles (ms) * rate / msPerSecond), lanes::splat<U> (longest));
+    };
     V shortest = lanes::splat<V> (longest), farthest = lanes::splat<V> (0.0f);
     int i = 0;
     for (; i + w <= n; i += w)
     {
-        const V d = load<V> (delays + i);
+        const V d = delayOf (load<V> (delays + i));
         const IntsOf<V> whole = __builtin_convertvector (d, IntsOf<V>);
         std::memcpy (wholes + i, &whole, sizeof whole);
         store (fractions + i, d - __builtin_convertvector (whole, V));
@@ -165,26 +169,11 @@ void SweptDelay::sweep (int n) noexcept
     }
     for (; i < n; ++i)
     {
-        wholes[i] = (int) delays[i];
-        fractions[i] = delays[i] - (float) wholes[i];
-        lo = std::min (lo, delays[i]);
-        hi = std::max (hi, delays[i]);
-    }
-
-    // Where the w delays from i on share their whole part.
-    i = 0;
-    for (; i + 2 * w - 1 <= n; i += w)
-    {
-        IntsOf<V> same = loadInts<V> (wholes + i) == loadInts<V> (wholes + i + 1);
-        for (int j = 1; j + 1 < w; ++j)
-            same &= loadInts<V> (wholes + i + j) == loadInts<V> (wholes + i + j + 1);
-        std::memcpy (steadyFrom + i, &same, sizeof same);
-    }
-    for (; i + w <= n; ++i)
-    {
-        steadyFrom[i] = -1;
-        for (int j = 0; j + 1 < w; ++j)
-            steadyFrom[i] &= wholes[i + j] == wholes[i + j + 1] ? -1 : 0;
+        const float d = delayOf (delays[i]);
+        wholes[i] = (int) d;
+        fractions[i] = d - (float) wholes[i];
+        lo = std::min (lo, d);
+        hi = std::max (hi, d);
     }
 
     // A stretch's sample i reads from i samples before its first on, so only the first sample's
@@ -230,7 +219,8 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
             for (; i + w <= to; i += w)
             {
                 V older, newer;
-                if (steadyFrom[s + i] != 0)
+                const IntsOf<V> whole = loadInts<V> (wholes + s + i);
+                if (lanes::allSet (whole == wholes[s + i]))
                 {
                     const float* first = line + oldest + i - wholes[s + i];
                     older = load<V> (first);
@@ -238,7 +228,7 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
                 }
                 else
                 {
-                    const IntsOf<V> taps = countingFrom<V> (oldest + i) - loadInts<V> (wholes + s + i);
+                    const IntsOf<V> taps = countingFrom<V> (oldest + i) - whole;
                     int index[w];
                     std::memcpy (index, &taps, sizeof taps);
                     lanes::loadNeighbours (line, index, older, newer);

@@ -84,13 +84,11 @@ private:
     juce::SmoothedValue<float> depthGain;
     std::array<Channel, maxChannels> channels;
 
-    // The run's delays (in samples: their whole parts and fractions, and whether the lanes' worth
-    // from each on share their whole part), its stretches' longest length, and per channel the
-    // feedback gains and the delayed signal.
+    // The run's sweep, its delays in samples (their whole parts and fractions), its stretches'
+    // longest length, and per channel the feedback gains and the delayed signal.
     alignas (16) float delays[run];
     alignas (16) int wholes[run];
     alignas (16) float fractions[run];
-    alignas (16) int steadyFrom[run];
     int stretch = 1;
     alignas (16) float gains[run];
     alignas (16) float delayed[run];
