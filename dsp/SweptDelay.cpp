@@ -24,6 +24,9 @@ namespace
     /** However deep the sweep, the delay stays at least this long. */
     constexpr float shortestDelayMs = 1.0f;
     constexpr double msPerSecond = 1000.0;
+    /** Up to this many kilohertz, a delay in ms (24 bits) times the rate (the kilohertz's bits and
+        1000's odd 7) and times the kilohertz fit a double's 53 bits exactly. */
+    constexpr double largestWholeKilohertz = 0x1p22;
     constexpr int shortestLine = 4;
 
     template <typename V> constexpr int lanesOf = (int) (sizeof (V) / sizeof (float));
@@ -88,6 +91,8 @@ void SweptDelay::prepare (double rate, int count)
     const auto longest = std::ceil ((swingMs * gainPerDepth + longestCentreMs) * rate / msPerSecond);
     length = juce::jmax (shortestLine, (int) longest + 1);
     longestDelay = (float) (length - 1);
+    const double kilohertz = rate / msPerSecond;
+    wholeKilohertz = kilohertz == std::floor (kilohertz) && kilohertz <= largestWholeKilohertz ? (float) kilohertz : 0.0f;
 
     numChannels = juce::jlimit (1, maxChannels, count);
     for (int c = 0; c < maxChannels; ++c)
@@ -144,37 +149,53 @@ void SweptDelay::sweep (int n) noexcept
     // Its floor (at least a millisecond, so never NaN or negative) is 1 before the longest line
     // clamps it; its conversion to int is then its floor.
     const float centre = centreMs, longest = longestDelay;
-    const double rate = sampleRate;
-    const auto delayOf = [=] (auto sine) {
+    const auto msOf = [=] (auto sine) {
         using U = decltype (sine);
-        const U ms = lanes::most (swingMs * (sine * gain) + centre, lanes::splat<U> (shortestDelayMs));
-        return lanes::least (lanes::toFloats<U> (lanes::toDoubles (ms) * rate / msPerSecond), lanes::splat<U> (longest));
+        return lanes::most (swingMs * (sine * gain) + centre, lanes::splat<U> (shortestDelayMs));
     };
-    V shortest = lanes::splat<V> (longest), farthest = lanes::splat<V> (0.0f);
-    int i = 0;
-    for (; i + w <= n; i += w)
-    {
-        const V d = delayOf (load<V> (delays + i));
-        const IntsOf<V> whole = __builtin_convertvector (d, IntsOf<V>);
-        std::memcpy (wholes + i, &whole, sizeof whole);
-        store (fractions + i, d - __builtin_convertvector (whole, V));
-        shortest = lanes::least (shortest, d);
-        farthest = lanes::most (farthest, d);
-    }
-    float lo = shortest[0], hi = farthest[0];
-    for (int l = 1; l < w; ++l)
-    {
-        lo = std::min (lo, shortest[l]);
-        hi = std::max (hi, farthest[l]);
-    }
-    for (; i < n; ++i)
-    {
-        const float d = delayOf (delays[i]);
-        wholes[i] = (int) d;
-        fractions[i] = d - (float) wholes[i];
-        lo = std::min (lo, d);
-        hi = std::max (hi, d);
-    }
+    float lo = longest, hi = 0.0f;
+    const auto findDelays = [&] (auto samplesOf) {
+        const auto delayOf = [&] (auto sine) {
+            using U = decltype (sine);
+            return lanes::least (samplesOf (msOf (sine)), lanes::splat<U> (longest));
+        };
+        V shortest = lanes::splat<V> (longest), farthest = lanes::splat<V> (0.0f);
+        int i = 0;
+        for (; i + w <= n; i += w)
+        {
+            const V d = delayOf (load<V> (delays + i));
+            const IntsOf<V> whole = __builtin_convertvector (d, IntsOf<V>);
+            std::memcpy (wholes + i, &whole, sizeof whole);
+            store (fractions + i, d - __builtin_convertvector (whole, V));
+            shortest = lanes::least (shortest, d);
+            farthest = lanes::most (farthest, d);
+        }
+        for (int l = 0; l < w; ++l)
+        {
+            lo = std::min (lo, shortest[l]);
+            hi = std::max (hi, farthest[l]);
+        }
+        for (; i < n; ++i)
+        {
+            const float d = delayOf (delays[i]);
+            wholes[i] = (int) d;
+            fractions[i] = d - (float) wholes[i];
+            lo = std::min (lo, d);
+            hi = std::max (hi, d);
+        }
+    };
+
+    // At a rate of whole kilohertz the product and the quotient in double precision are exact, so
+    // the delay in samples is the float product of the delay in ms and the kilohertz, rounded
+    // once as the cast back rounds it.
+    const double rate = sampleRate;
+    if (wholeKilohertz > 0.0f)
+        findDelays ([k = wholeKilohertz] (auto ms) { return ms * k; });
+    else
+        findDelays ([rate] (auto ms) {
+            using U = decltype (ms);
+            return lanes::toFloats<U> (lanes::toDoubles (ms) * rate / msPerSecond);
+        });
 
     // A stretch's sample i reads from i samples before its first on, so only the first sample's
     // input needs writing before the reads while i stays within the shortest delay. At the

@@ -78,6 +78,7 @@ private:
     double sampleRate = 44100.0;
     int length = 4;            // of one copy of a line
     float longestDelay = 3.0f;   // in samples: length − 1
+    float wholeKilohertz = 0.0f;   // the rate in kHz where that is a whole number, else 0
     int numChannels = 0;
 
     SweepLfo lfo;
