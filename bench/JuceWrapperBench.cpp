@@ -98,36 +98,14 @@ void bare (benchmark::State& state)
             timeBlocks (state, [&] (juce::AudioBuffer<float>& b) { reverb.processStereo (b.getWritePointer (0), b.getWritePointer (1), block); });
             break;
         }
-        case 7:
-        {
-            juce::dsp::Phaser<float> phaser;
-            phaser.prepare (spec);
-            phaser.setRate (1.0f);
-            phaser.setDepth (0.6f);
-            phaser.setCentreFrequency (1000.0f);
-            phaser.setFeedback (0.3f);
-            phaser.setMix (0.5f);
-            timeInPlace (state, phaser);
-            break;
-        }
         default:
-        {
-            juce::dsp::Chorus<float> chorus;
-            chorus.prepare (spec);
-            chorus.setRate (1.0f);
-            chorus.setDepth (0.4f);
-            chorus.setCentreDelay (type == 8 ? 3.0f : 15.0f);
-            chorus.setFeedback (type == 8 ? 0.5f : 0.1f);
-            chorus.setMix (0.5f);
-            timeInPlace (state, chorus);
             break;
-        }
     }
 }
 
 void juceTypes (benchmark::internal::Benchmark* b)
 {
-    for (int type : { 1, 2, 5, 10, 14, 7, 6, 8 })
+    for (int type : { 1, 2, 5, 10, 14 })
         b->Arg (type);
 }
 }
