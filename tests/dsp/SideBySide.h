@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -116,7 +117,35 @@ std::string renderSideBySide (const std::function<std::unique_ptr<Pair>()>& make
     return firstDifference (theirs, ours);
 }
 
-/** The whole table under every block policy, at every lane width the machine runs. */
+/** A block with an infinity and a NaN in it, then a reset, then noise: where the second output
+    first differs from the JUCE class's, which a reset clears of everything. */
+template <typename Pair>
+std::string renderAfterReset (const std::function<std::unique_ptr<Pair>()>& make, const Script& script)
+{
+    auto pair = make();
+    pair->prepare (script.sampleRate, script.maxBlock, script.channels);
+    pair->set (script.start);
+
+    juce::AudioBuffer<float> poisoned (script.channels, script.maxBlock);
+    poisoned.clear();
+    poisoned.setSample (0, 10, std::numeric_limits<float>::infinity());
+    poisoned.setSample (script.channels - 1, 20, std::numeric_limits<float>::quiet_NaN());
+    juce::AudioBuffer<float> copy (poisoned);
+    pair->process (poisoned.getArrayOfWritePointers(), copy.getArrayOfWritePointers(), script.channels, 0, script.maxBlock);
+    pair->reset();
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> theirs (script.channels, script.maxBlock);
+    for (int c = 0; c < script.channels; ++c)
+        for (int i = 0; i < script.maxBlock; ++i)
+            theirs.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> ours (theirs);
+    pair->process (theirs.getArrayOfWritePointers(), ours.getArrayOfWritePointers(), script.channels, 0, script.maxBlock);
+    return firstDifference (theirs, ours);
+}
+
+/** The whole table under every block policy, at every lane width the machine runs, and a reset
+    after non-finite input. */
 template <typename Pair>
 void expectSameBits (const std::function<std::unique_ptr<Pair>()>& make, const Script* scripts, size_t numScripts)
 {
@@ -127,6 +156,7 @@ void expectSameBits (const std::function<std::unique_ptr<Pair>()>& make, const S
             for (const auto& blocks : blockPolicies)
                 EXPECT_EQ (renderSideBySide<Pair> (make, scripts[k], blocks), "")
                     << "case " << k << ", blocks of " << blocks.what << (narrow ? ", four lanes" : "");
+        EXPECT_EQ (renderAfterReset<Pair> (make, scripts[0]), "") << "a reset after non-finite input" << (narrow ? ", four lanes" : "");
     }
     pm::lanes::forceNarrow (false);
 }
