@@ -19,10 +19,11 @@ namespace pm
     JUCE's phaser works one channel after the other, and every fourth sample of each it sets
     the six filters' cut-off, each filter working out its coefficient from a tangent in double
     precision: twelve tangents in stereo where one gives them all. Here each update's cut-off
-    and coefficient are found once, and the channels run side by side in the lanes of one
-    vector, every lane through the same single-precision operations in the same order as
-    JUCE's code, so every value has the same bits. The recursion through the stages and the
-    feedback stays sample by sample: each output waits on the one before it.
+    and coefficient are found once, while the samples before it run, and the channels run side
+    by side in the lanes of one vector, every lane through the same single-precision operations
+    in the same order as JUCE's code, so every value has the same bits. The recursion through
+    the stages and the feedback stays sample by sample: each output waits on the one before it,
+    which sets the floor of its cost.
 */
 class SweptAllPass
 {
@@ -58,7 +59,7 @@ private:
     static constexpr int maxUpdates = run / updateEvery + 1;
 
     void update() noexcept;
-    /** The cut-offs' normalised range from the rate, as the sweep maps it. */
+    /** The top of the cut-offs' log scale at this rate. */
     float highestCutoff() const noexcept;
     /** The sweep's values at the updates among the run's next n samples; returns their count. */
     int sweep (int n) noexcept;

@@ -145,9 +145,9 @@ void SweptDelay::sweep (int n) noexcept
         gain = 1.0f;
     }
 
-    // The delay in samples is worked out in double precision and rounded back, as JUCE does.
-    // Its floor (at least a millisecond, so never NaN or negative) is 1 before the longest line
-    // clamps it; its conversion to int is then its floor.
+    // The delay in samples is worked out in double precision and rounded back, as JUCE does. It
+    // is at least a millisecond's worth, so never NaN or negative, and its conversion to int is
+    // its floor.
     const float centre = centreMs, longest = longestDelay;
     const auto msOf = [=] (auto sine) {
         using U = decltype (sine);

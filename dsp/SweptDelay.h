@@ -19,13 +19,14 @@ namespace pm
     JUCE's chorus works one sample at a time: it writes the input less the fed-back output,
     sets the delay, reads it back by linear interpolation and scales the output for feedback,
     with two integer divisions and a floor on the way. Here the sweep's delays for a run are
-    found first, shared by the channels, and each channel then works in stretches no longer
-    than the shortest delay of the run (at least a millisecond): within one, every read lands
-    on samples written before it, so once its first input is written, all its reads,
-    interpolations, fed-back inputs and mixes can run along time; only the chain from one
-    stretch to the next is serial. The delay is held in the line twice over, so that no read
-    wraps. Every value goes through the same single-precision (and, for the delay in samples,
-    double-precision) operations in the same order as in JUCE's code, so it has the same bits.
+    found first, shared by the channels, and each channel then works in stretches of at most
+    one sample more than the run's shortest delay (a millisecond or more): within one, every
+    read lands on samples written before the stretch or on its first, so once that first input
+    is written, all its reads, interpolations, fed-back inputs and mixes run along time, four or
+    eight samples to a vector; only the chain from one stretch to the next is serial. The line
+    is held twice over, so that no read wraps. Every value goes through the same
+    single-precision (and, for the delay in samples, double-precision) operations in the same
+    order as in JUCE's code, so it has the same bits.
 */
 class SweptDelay
 {
