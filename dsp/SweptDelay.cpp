@@ -96,7 +96,7 @@ void SweptDelay::prepare (double rate, int count)
 
     numChannels = juce::jlimit (1, maxChannels, count);
     for (int c = 0; c < maxChannels; ++c)
-        channels[(size_t) c].line.assign (c < numChannels ? (size_t) (2 * length) : 0, 0.0f);
+        channels[(size_t) c].line.assign (c < numChannels ? (size_t) length + 1 : 0, 0.0f);
 
     lfo.prepare (rate);
     update();
@@ -214,6 +214,8 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
     else
         std::fill (gains, gains + n, c.feedback.getTargetValue());
 
+    // The line's samples, and after its last the first again, so that every pair read lies side
+    // by side.
     float* const line = c.line.data();
     const int size = length;
     const V wetShare = lanes::splat<V> (wet), dryShare = lanes::splat<V> (dry);
@@ -222,34 +224,36 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
     for (int s = 0; s < n; s += stretch)
     {
         const int count = std::min (stretch, n - s);
-        line[at] = line[at + size] = x[s] - lastOutput;
+        line[at] = x[s] - lastOutput;
+        line[size] = line[0];
 
         // Sample i of the stretch is written at slot at + i, less the line's length once that
-        // wraps: its two parts, each written and read at slots from a base of its own on.
+        // wraps: its two parts, each written and read from a slot of its own on.
         const int wrapsAt = size - at;
         for (const int part : { 0, 1 })
         {
             const int from = part == 0 ? 0 : std::max (0, wrapsAt), to = part == 0 ? std::min (count, wrapsAt) : count;
-            const int base = at - part * size;
 
-            // What sample i reads d samples behind is at slot base + i − d, in the second copy
-            // base + i + length − d; the older sample it moves towards is the one before. Where
-            // w samples' delays have one whole part, their samples lie side by side.
-            const int oldest = base + size - 1;
+            // What sample i reads d samples behind is at its slot less d, wrapped into the line;
+            // the older sample it moves towards is the one before. Where w samples' delays have
+            // one whole part and their slots do not wrap, their samples lie side by side.
+            const int oldest = at - part * size + size - 1;
+            const auto wrap = [size] (int slot) { return slot - (slot >= size ? size : 0); };
             int i = from;
             for (; i + w <= to; i += w)
             {
                 V older, newer;
                 const IntsOf<V> whole = loadInts<V> (wholes + s + i);
-                if (lanes::allSet (whole == wholes[s + i]))
+                const int first = wrap (oldest + i - wholes[s + i]);
+                if (lanes::allSet (whole == wholes[s + i]) && first + w <= size)
                 {
-                    const float* first = line + oldest + i - wholes[s + i];
-                    older = load<V> (first);
-                    newer = load<V> (first + 1);
+                    older = load<V> (line + first);
+                    newer = load<V> (line + first + 1);
                 }
                 else
                 {
-                    const IntsOf<V> taps = countingFrom<V> (oldest + i) - whole;
+                    IntsOf<V> taps = countingFrom<V> (oldest + i) - whole;
+                    taps -= (taps >= size) & size;
                     int index[w];
                     std::memcpy (index, &taps, sizeof taps);
                     lanes::loadNeighbours (line, index, older, newer);
@@ -258,7 +262,7 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
             }
             for (; i < to; ++i)
             {
-                const float* first = line + oldest + i - wholes[s + i];
+                const float* first = line + wrap (oldest + i - wholes[s + i]);
                 delayed[s + i] = first[1] + fractions[s + i] * (first[0] - first[1]);
             }
         }
@@ -274,17 +278,16 @@ void SweptDelay::delayChannel (Channel& c, float* x, int n) noexcept
             for (; k + w <= to; k += w)
             {
                 const V dryInput = load<V> (x + s + k);
-                const V input = dryInput - load<V> (delayed + s + k - 1) * load<V> (gains + s + k - 1);
+                store (slots + k, dryInput - load<V> (delayed + s + k - 1) * load<V> (gains + s + k - 1));
                 store (x + s + k, load<V> (delayed + s + k) * wetShare + dryInput * dryShare);
-                store (slots + k, input);
-                store (slots + k + size, input);
             }
             for (; k < to; ++k)
             {
-                slots[k] = slots[k + size] = x[s + k] - delayed[s + k - 1] * gains[s + k - 1];
+                slots[k] = x[s + k] - delayed[s + k - 1] * gains[s + k - 1];
                 x[s + k] = delayed[s + k] * wet + x[s + k] * dry;
             }
         }
+        line[size] = line[0];
 
         lastOutput = delayed[s + count - 1] * gains[s + count - 1];
         at += count;

@@ -23,8 +23,8 @@ namespace pm
     one sample more than the run's shortest delay (a millisecond or more): within one, every
     read lands on samples written before the stretch or on its first, so once that first input
     is written, all its reads, interpolations, fed-back inputs and mixes run along time, four or
-    eight samples to a vector; only the chain from one stretch to the next is serial. The line
-    is held twice over, so that no read wraps. Every value goes through the same
+    eight samples to a vector; only the chain from one stretch to the next is serial. Every
+    value goes through the same
     single-precision (and, for the delay in samples, double-precision) operations in the same
     order as in JUCE's code, so it has the same bits.
 */
@@ -59,7 +59,7 @@ private:
 
     struct Channel
     {
-        std::vector<float> line;   // the line, then the same again
+        std::vector<float> line;   // the line, then its first sample again
         int at = 0;                // where the next input goes
         float lastOutput = 0.0f;   // the output before, scaled for feedback
         juce::SmoothedValue<float> feedback;
