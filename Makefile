@@ -82,12 +82,12 @@ bench: deps
 	@"$(BUILD_DIR)/bench/pelmora_bench" --benchmark_min_time=0.2 $(BENCH_ARGS)
 
 # Pelmora's LV2 against other LV2 effects in the project's own host (docs/PERFORMANCE.md), with
-# the peer plug-ins' Debian packages; fails when one of Pelmora's own effects is slower than its
-# fastest peer.
+# the peer plug-ins' Debian packages; fails when a row or a chain is above one of its targets
+# (bench/targets.list, bench/chains.list).
 bench-peers:
 	@bash scripts/install-deps.sh build test peers
 	@cmake -S . -B "$(BUILD_DIR)" -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPELMORA_BENCH=ON > /dev/null
-	@ninja -C "$(BUILD_DIR)" pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2
+	@ninja -C "$(BUILD_DIR)" pelmora-lv2host pelmora-bench-signal PelmoraBench_LV2 pelmora-render
 	@bash bench/peers.sh --build "$(BUILD_DIR)"
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests

@@ -38,7 +38,7 @@ void onePoleRun (benchmark::State& state)
     pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> in (2, block), out (2, block);
     pm::OnePoleRun filter;
-    filter.setCoefficients (0.6f, 0.4f);
+    filter.setCoefficients ({ 0.6f, 0.4f });
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {

@@ -4,13 +4,12 @@
 # one build installs anywhere; the install leaves a manifest under the prefix that uninstalling
 # reads (cmake/Uninstall.cmake).
 
-# The bash completion that is installed. Point this at the generated file, and add its target to
-# pelmora_install_set below, when a target writes it.
-set(PELMORA_RENDER_COMPLETION ${PROJECT_SOURCE_DIR}/tools/render/pelmora-render.bash-completion)
+# The bash completion that is installed, which the tool writes from its table of options.
+set(PELMORA_RENDER_COMPLETION ${CMAKE_BINARY_DIR}/tools/pelmora-render.bash-completion)
 
 # Everything the install rules copy, and nothing else: `make install` builds this target alone.
 add_custom_target(pelmora_install_set)
-add_dependencies(pelmora_install_set pelmora-render)
+add_dependencies(pelmora_install_set pelmora-render pelmora-render-completion)
 if(TARGET pelmora-render-man)
     add_dependencies(pelmora_install_set pelmora-render-man)
 endif()

@@ -269,28 +269,55 @@ void forceNarrow (bool narrow) noexcept;
 
 namespace detail
 {
+    /** T, once for each type of a pack. */
+    template <typename T, typename> using As = T;
+
     /** Zero-padded lanes for a run's last values, for kernels that have no one-float form. */
-    template <typename Kernel>
-    void padded (const float* in, float* out, int n, Kernel& kernel) noexcept
+    template <typename Kernel, typename... In>
+    void padded (float* out, int n, Kernel& kernel, const In*... in) noexcept
     {
-        float v[width] {};
-        std::memcpy (v, in, sizeof (float) * (size_t) n);
-        store (v, kernel (load<Lanes> (v)));
+        const auto pad = [n] (const float* from) {
+            float v[width] {};
+            std::memcpy (v, from, sizeof (float) * (size_t) n);
+            return load<Lanes> (v);
+        };
+        float v[width];
+        store (v, kernel (pad (in)...));
         std::memcpy (out, v, sizeof (float) * (size_t) n);
     }
 
 #if PM_WIDE_LANES
     /** The run's whole eights. Everything the kernel calls is inlined here, where eight lanes are
         built for AVX2. */
-    template <typename Kernel>
-    [[gnu::target ("avx2"), gnu::flatten]] int eights (const float* in, float* out, int n, Kernel& kernel) noexcept
+    template <typename Kernel, typename... In>
+    [[gnu::target ("avx2"), gnu::flatten]] int eights (float* out, int n, Kernel kernel, const In*... in) noexcept
     {
         int i = 0;
         for (; i + wideWidth <= n; i += wideWidth)
-            store (out + i, kernel (load<WideLanes> (in + i)));
+            store (out + i, kernel (load<WideLanes> (in + i)...));
         return i;
     }
 #endif
+
+    template <typename Kernel, typename... In>
+    inline void run (float* out, int n, Kernel& kernel, const In*... in) noexcept
+    {
+        int i = 0;
+#if PM_WIDE_LANES
+        if constexpr (std::is_invocable_v<Kernel&, As<WideLanes, In>...>)
+            if (n >= wideWidth && wide())
+                i = eights (out, n, kernel, in...);
+#endif
+        for (; i + width <= n; i += width)
+            store (out + i, kernel (load<Lanes> (in + i)...));
+        if constexpr (std::is_invocable_v<Kernel&, As<float, In>...>)
+        {
+            for (; i < n; ++i)
+                out[i] = kernel (in[i]...);
+        }
+        else if (i < n)
+            padded (out + i, n - i, kernel, (in + i)...);
+    }
 }
 
 namespace detail
@@ -325,26 +352,20 @@ inline void atWidest (Work&& work) noexcept
     at a time where wide() says so and the kernel takes WideLanes, then four at a time, and its
     last values one at a time where the kernel takes a float, else through four padded lanes.
     A kernel for any width should be written once, with the operations above, so that each value
-    gets the same bits whichever width it falls into.
+    gets the same bits whichever width it falls into. It is taken by value, so that what it
+    captures stays in registers across the stores, which may write anywhere.
 */
 template <typename Kernel>
-inline void run (const float* in, float* out, int n, Kernel&& kernel) noexcept
+inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
 {
-    int i = 0;
-#if PM_WIDE_LANES
-    if constexpr (std::is_invocable_v<Kernel&, WideLanes>)
-        if (n >= wideWidth && wide())
-            i = detail::eights (in, out, n, kernel);
-#endif
-    for (; i + width <= n; i += width)
-        store (out + i, kernel (load<Lanes> (in + i)));
-    if constexpr (std::is_invocable_v<Kernel&, float>)
-    {
-        for (; i < n; ++i)
-            out[i] = kernel (in[i]);
-    }
-    else if (i < n)
-        detail::padded (in + i, out + i, n - i, kernel);
+    detail::run (out, n, kernel, in);
+}
+
+/** The same with two inputs: out[i] = kernel (a[i], b[i]). */
+template <typename Kernel>
+inline void run (const float* a, const float* b, float* out, int n, Kernel kernel) noexcept
+{
+    detail::run (out, n, kernel, a, b);
 }
 
 } // namespace pm::lanes

@@ -16,20 +16,19 @@ namespace
     using lanes::Lanes, lanes::load, lanes::store;
 }
 
-void OnePoleRun::setCoefficients (float newKeep, float newGain) noexcept
+void OnePoleRun::setCoefficients (OnePole filter) noexcept
 {
-    if (newKeep == keep && newGain == gain)
+    if (filter.keep == pole.keep && filter.gain == pole.gain)
         return;
 
-    keep = newKeep;
-    gain = newGain;
+    pole = filter;
 
     // In double and rounded once, so that each tap is as close to its power as a float can be.
     double power = 1.0;
     for (auto& tap : taps)
     {
-        tap = (float) ((double) gain * power);
-        power *= (double) keep;
+        tap = (float) ((double) pole.gain * power);
+        power *= (double) pole.keep;
     }
     keepToOrder = (float) power;
 
@@ -138,7 +137,7 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
         for (int k = 0; k < count; ++k)
         {
             const float x = in[k][done];
-            const float y = keep * outputs[k][order - 1] + gain * x;
+            const float y = pole.step (outputs[k][order - 1], x);
             std::copy (outputs[k] + 1, outputs[k] + order, outputs[k]);
             std::copy (inputs[k] + 1, inputs[k] + remembered, inputs[k]);
             outputs[k][order - 1] = y;

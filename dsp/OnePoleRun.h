@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/OnePole.h"
+
 namespace pm
 {
 
-/** A one-pole low-pass, y[n] = keep · y[n−1] + gain · x[n], over runs of up to two channels.
+/** A one-pole low-pass (OnePole), y[n] = keep · y[n−1] + gain · x[n], over runs of up to two
+    channels.
 
     Step by step, every output waits on the one before it: a multiply and an add of latency per
     sample, however fast the rest of the loop is. Here each output is found from the one four
@@ -21,7 +24,7 @@ class OnePoleRun
 public:
     static constexpr int maxChannels = 2;
 
-    void setCoefficients (float keep, float gain) noexcept;
+    void setCoefficients (OnePole filter) noexcept;
     void reset() noexcept;
 
     /** Filters `numSamples` samples of each of `numChannels` channels (at most two) from in[k] into
@@ -39,7 +42,7 @@ private:
     static constexpr int order = 4;
     static constexpr int remembered = order - 1;   // inputs kept from one run to the next
 
-    float keep = 0.0f, gain = 0.0f;
+    OnePole pole;
     float keepToOrder = 0.0f;   // keep⁴
     float taps[order] {};       // gain · keep^j
     float outputs[maxChannels][order] {};     // the last four, oldest first

@@ -79,7 +79,8 @@ namespace randomRun
             const IntLanes cross = multiplyAddHalves (baseCross, mulCross);
             const WordLanes p0 = multiplyLowHalves (baseLow, mulLow[0]) + add[0];
             const WordLanes p1 = multiplyLowHalves (baseLow, mulLow[1]) + add[1];
-            const IntLanes upper = (upperHalves (p0, p1) + cross) & 0xffff;
+            // Unsigned, so that the sum wraps as the 32-bit words it stands for do.
+            const IntLanes upper = (IntLanes) (((UIntLanes) upperHalves (p0, p1) + (UIntLanes) cross) & 0xffffu);
             const IntLanes lower = (IntLanes) ((UIntLanes) lowerHalves (p0, p1) >> 16);
             const Lanes r = __builtin_convertvector (upper, Lanes) * 0x1p-16f + __builtin_convertvector (lower, Lanes) * 0x1p-32f;
             return r - fromBits<Lanes> ((r == 1.0f) & bitsOf (splat (std::numeric_limits<float>::epsilon())));

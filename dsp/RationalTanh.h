@@ -39,10 +39,4 @@ inline V rationalTanhOf (V x) noexcept
     return x * p / q;
 }
 
-/** rationalTanhOf() for four floats (in and out may be the same). */
-inline void rationalTanhOfFour (const float* in, float* out) noexcept
-{
-    lanes::store (out, rationalTanhOf (lanes::load (in)));
-}
-
 } // namespace pm

@@ -1,7 +1,8 @@
 #include "engine/PelmoraProcessor.h"
 
+#include "dsp/Blend.h"
 #include "dsp/Lanes.h"
-#include "engine/Blend.h"
+#include "engine/Pull.h"
 #include "engine/StateDocument.h"
 
 #include <algorithm>
@@ -220,61 +221,34 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
     }
 }
 
-void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
+float PelmoraProcessor::feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept
 {
-    const auto scope = scopeFifo.write (numSamples);
-    const auto fill = [&] (int start, int size, int offset) {
-        float* dest = scopeBuffer.data() + start;
-        if (first == second)
-            std::copy (first + offset, first + offset + size, dest);
-        else
-            for (int k = 0; k < size; ++k)
-                dest[k] = (first[offset + k] + second[offset + k]) * 0.5f;
-    };
-    fill (scope.startIndex1, scope.blockSize1, 0);
-    fill (scope.startIndex2, scope.blockSize2, scope.blockSize1);
+    float* const dest = scopeBuffer.data();
+    return std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
+                     feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
 }
 
 void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
 {
     if (mixSmoothed.isSmoothing())
     {
-        const float* dry0 = dryBuffer.getReadPointer (0);
-        const float* dry1 = dryBuffer.getReadPointer (1);
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const float g = mixSmoothed.getNextValue();
-            out[0][j] = softLimit (pm::blend (dry0[j], out[0][j], g));
-            if (numChannels > 1)
-                out[1][j] = softLimit (pm::blend (dry1[j], out[1][j], g));
-        }
+        const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
+        pm::blendRamp (dry, out, out, numChannels, numSamples, [this] { return mixSmoothed.getNextValue(); });
+        for (int c = 0; c < numChannels; ++c)
+            limitWhereNeeded (out[c], numSamples, 1);
         return;
     }
 
-    // A steady mix: one pass that the compiler can vectorise, and the limit only where some
-    // sample needs it (or is NaN, which the limit leaves as it is).
+    // A steady mix: a pass that the compiler can vectorise, and the limit only where some sample
+    // needs it (or is NaN, which the limit leaves as it is).
     const float g = mixSmoothed.getTargetValue();
     for (int c = 0; c < numChannels; ++c)
     {
         float* y = out[c];
-        const float* dry = dryBuffer.getReadPointer (c);
+        pm::blendRun (dryBuffer.getReadPointer (c), y, y, numSamples, g);
         int needed = 0;
-        if (g == 0.0f || g == 1.0f)
-        {
-            if (g == 0.0f)
-                std::copy (dry, dry + numSamples, y);
-            for (int j = 0; j < numSamples; ++j)
-                needed |= needsLimit (y[j]);
-        }
-        else
-        {
-            for (int j = 0; j < numSamples; ++j)
-            {
-                const float v = dry[j] + (y[j] - dry[j]) * g;
-                y[j] = v;
-                needed |= needsLimit (v);
-            }
-        }
+        for (int j = 0; j < numSamples; ++j)
+            needed |= needsLimit (y[j]);
         limitWhereNeeded (y, numSamples, needed);
     }
 }
@@ -290,10 +264,8 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
     const float* first = out[0];
     const float* second = out[numChannels - 1];
     const auto scope = scopeFifo.write (numSamples);
-    float* const dest = scopeBuffer.data();
     const int fed = scope.blockSize1 + scope.blockSize2;
-    float peak = std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
-                           feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    float peak = feedScope (scope, first, second);
     // A full FIFO (no editor draining it) takes fewer samples than the block has.
     if (fed < numSamples)
         peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
@@ -302,8 +274,7 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
 
     for (int c = 0; c < numChannels; ++c)
         limitWhereNeeded (out[c], numSamples, 1);
-    feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1);
-    feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
+    feedScope (scope, first, second);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -340,7 +311,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const int n = juce::jmin (buffer.getNumSamples() - start, blockSize);
         float* first = buffer.getWritePointer (0, start);
         float* second = total >= 2 ? buffer.getWritePointer (1, start) : first;
-        float* const chain[2] = { first, second };
+        float* const io[2] = { first, second };
 
         // A chain of idle slots leaves the audio as it is, and the mix of a signal with itself is
         // that signal; a mix held at fully wet is the chain's output itself (and not
@@ -361,21 +332,39 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
 
         for (size_t i = 0; i < slots.size(); ++i)
-            slots[i].process (chain, slotChannels, n, slotAmount (i), bpm);
+            slots[i].process (io, slotChannels, n, slotAmount (i), bpm);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
         {
-            mixAndLimit (chain, total == 1 ? 1 : 2, n);
-            pushToScope (first, second, n);
+            mixAndLimit (io, total == 1 ? 1 : 2, n);
+            feedScope (scopeFifo.write (n), first, second);
         }
         else
-            limitOnlyAndFeedScope (chain, total == 1 ? 1 : 2, n);
+            limitOnlyAndFeedScope (io, total == 1 ? 1 : 2, n);
     }
 }
 
 void PelmoraProcessor::toggleParam (const juce::String& id)
 {
-    if (auto* param = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (id)))
+    if (auto* param = parameters.switchNamed (id))
         pm::toggleInGesture (*param);
+}
+
+void PelmoraProcessor::roll()
+{
+    const auto now = chain.snapshot();
+    if (now.globalLock)
+        return;
+
+    const auto pulled = pm::drawPull (now, rng);
+    chain.publish (pulled.content);
+    for (size_t i = 0; i < pulled.amounts.size(); ++i)
+        if (const auto amount = pulled.amounts[i])
+        {
+            auto& param = parameters.slots[i];
+            pm::setInGesture (param.amount, param.amount.convertTo0to1 (*amount));
+            pm::setInGesture (param.bypass, 0.0f);
+        }
+    chain.setTier (pulled.tier);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HoldCounter.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 
@@ -22,8 +23,7 @@ public:
 private:
     float scale = 64.0f;
     float held[2] {};
-    int holdLength = 1;
-    int counter = 0;
+    HoldCounter clock;
 };
 
 } // namespace pm

@@ -17,8 +17,6 @@ namespace pm
 
 namespace
 {
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
     /** The level that passes each curve unchanged once compensated. */
     constexpr float referenceLevel = 0.3f;
 
@@ -151,8 +149,8 @@ void DistFx::setParams (const float* p)
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
-    const float toneCoeff = 1.0f - std::exp (-twoPi * fc / (float) sampleRate);
-    tone.setCoefficients (1.0f - toneCoeff, outScale * toneCoeff);
+    const float toneGain = OnePole::lowPassGain (fc, (float) sampleRate);
+    tone.setCoefficients ({ 1.0f - toneGain, outScale * toneGain });
 }
 
 void DistFx::process (float* const* channels, int numChannels, int numSamples)

@@ -1,5 +1,6 @@
 #include "fx/LoFiFx.h"
 
+#include "dsp/HeldValues.h"
 #include "dsp/Lanes.h"
 #include "dsp/Quantise.h"
 #include "dsp/RandomRun.h"
@@ -231,7 +232,7 @@ void LoFiFx::reset()
     zero (lp2);
     zero (held);
     zero (crackle);
-    holdToggle = 0;
+    quantiserClock.reset();
     wowPhase = 0.0f;
 }
 
@@ -243,10 +244,10 @@ void LoFiFx::setParams (const float* p)
     // A negative corner would put the high-pass pole outside the unit circle, and the filter
     // would grow without end.
     const float fh = highPassCornersHz.map (p0);
-    hpCoeff = std::min (std::exp (-twoPi * fh / fs), 1.0f);
+    const float hp = std::min (std::exp (-twoPi * fh / fs), 1.0f);
+    highPass = { hp, hp };
 
-    const float fl = lowestLowPassHz * std::exp2 (p0);
-    lpCoeff = 1.0f - std::exp (-twoPi * fl / fs);
+    lowPass = OnePole::lowPass (lowestLowPassHz * std::exp2 (p0), fs);
 
     wowDepth = toFloat ((double) wowDepthsSeconds.map (p1) * sampleRate);
 
@@ -269,9 +270,9 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     const float longest = (float) length - 2.0f;
     const float toFullScale = 1.0f / std::tanh (saturationDrive);
 
-    // The filters as keep · state + gain · input: the same filters as the formulas' forms with
-    // one operation fewer on each chain.
-    const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
+    // The filters as keep · state + gain · input (the high-pass's input the difference of its
+    // inputs): the same filters as the formulas' forms with one operation fewer on each chain.
+    const OnePole hp = highPass, lp = lowPass;
 
     // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the line's
     // writes and reads, the three filters (both channels side by side, each filter's step alone
@@ -320,11 +321,11 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             Lanes yOut = states (hpOut), yIn = states (hpIn), s1 = states (lp1), s2 = states (lp2);
             const auto step = [&] (int i) {
                 const Lanes v = { first[i], second != nullptr ? second[i] : 0.0f };
-                const Lanes y = hp * yOut + hp * (v - yIn);
+                const Lanes y = hp.step (yOut, v - yIn);
                 yIn = v;
                 yOut = y;
-                s1 = lpKeep * s1 + lpGain * y;
-                s2 = lpKeep * s2 + lpGain * s1;
+                s1 = lp.step (s1, y);
+                s2 = lp.step (s2, s1);
                 filtered[0][i] = s2[0];
                 filtered[1][i] = s2[1];
             };
@@ -368,28 +369,22 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
 
         // The quantiser renews its value on every other sample index.
-        const int first = holdToggle == 0 ? 0 : 1;
-        const int numRenewed = (n - first + 1) / 2;
+        const auto renewals = quantiserClock.advance (n);
+        const int first = renewals.first, numRenewed = renewals.count;
         for (int k = 0; k < count; ++k)
         {
             float renewed[chunk / 2 + 1];
             for (int j = 0; j < numRenewed; ++j)
-                renewed[j] = saturationDrive * filtered[k][first + 2 * j];
+                renewed[j] = saturationDrive * filtered[k][first + quantiserHold * j];
             rationalTanh (renewed, renewed, numRenewed);
             for (int j = 0; j < numRenewed; ++j)
                 renewed[j] *= toFullScale;
             quantiseBlock (renewed, numRenewed, twelveBitScale);
 
             float q[chunk];
-            q[0] = held[k];
-            for (int j = 0; j < numRenewed - 1; ++j)
-                q[first + 2 * j] = q[first + 2 * j + 1] = renewed[j];
+            holdValues (q, n, first, quantiserHold, renewed, numRenewed, held[k]);
             if (numRenewed > 0)
-            {
-                q[first + 2 * (numRenewed - 1)] = renewed[numRenewed - 1];
-                q[n - 1] = renewed[numRenewed - 1];
                 held[k] = renewed[numRenewed - 1];
-            }
 
             float c[chunk];
             crackle[k] = crackleRun (crackle[k], fired, impulse, numFired, c, n);
@@ -398,9 +393,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             for (int i = 0; i < n; ++i)
                 out[i] = q[i] + (bipolar (hissDraw[k][i]) * noiseLevel + c[i]);
         }
-
-        if ((n & 1) != 0)
-            holdToggle = holdToggle > 0 ? 0 : holdToggle + 1;
     }
 }
 

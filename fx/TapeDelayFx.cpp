@@ -22,35 +22,6 @@ namespace
 
     /** How hard the loop drives its saturation. */
     constexpr float drive = 1.2f;
-
-    /** What a run writes to the line, tanh (drive · filtered) · gain + input, and what it puts
-        out, the line's echo; four samples at a time, straight into `written`. */
-    void feed (const float* filtered, const float* echo, float* io, float* written, int n, float gain) noexcept
-    {
-        const auto four = [gain] (const float* __restrict f, const float* __restrict e, float* __restrict x, float* __restrict to) {
-            float v[4];
-            for (int j = 0; j < 4; ++j)
-                v[j] = f[j] * drive;
-            rationalTanhOfFour (v, v);
-            for (int j = 0; j < 4; ++j)
-                to[j] = v[j] * gain + x[j];
-            for (int j = 0; j < 4; ++j)
-                x[j] = e[j];
-        };
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            four (filtered + i, echo + i, io + i, written + i);
-        if (i < n)
-        {
-            float f[4] {}, e[4] {}, x[4] {}, to[4];
-            std::copy (filtered + i, filtered + n, f);
-            std::copy (echo + i, echo + n, e);
-            std::copy (io + i, io + n, x);
-            four (f, e, x, to);
-            std::copy (to, to + (n - i), written + i);
-            std::copy (x, x + (n - i), io + i);
-        }
-    }
 }
 
 TapeDelayFx::~TapeDelayFx() = default;
@@ -77,7 +48,7 @@ void TapeDelayFx::setParams (const float* p)
     feedback = EchoLines::limitFeedback (feedbacks.map (p1));
     // A low-pass coefficient outside 0..1 would make the loop's filter unstable.
     const float tone = juce::jlimit (0.0f, 1.0f, tones.map (p2));
-    loopFilter.setCoefficients (1.0f - tone, tone);
+    loopFilter.setCoefficients ({ 1.0f - tone, tone });
 }
 
 void TapeDelayFx::process (float* const* channels, int numChannels, int numSamples)
@@ -111,17 +82,14 @@ void TapeDelayFx::run (float* const* channels, int numSamples) noexcept
     const DelayWow::Scale scale { twoPi * wowHz / sampleRate, wowDepth, base, lines.longest };
     const float gain = feedback;
 
-    // The loop's low-pass, then the saturation, always through the run's tanh so that a sample's
-    // value does not depend on which of the two paths below it takes.
+    // The loop's low-pass, then the saturation, by the same tanh as the runs below, so that a
+    // sample's value does not depend on which of the two paths below it takes.
     const auto darkenAndSaturate = [this] (float (&s)[2]) noexcept {
         const float* in[2] = { &s[0], &s[1] };
         float* filtered[2] = { &s[0], &s[1] };
         loopFilter.process (in, filtered, count, 1);
         for (int k = 0; k < count; ++k)
-        {
-            s[k] *= drive;
-            rationalTanh (&s[k], &s[k], 1);
-        }
+            s[k] = rationalTanhOf (s[k] * drive);
     };
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -172,10 +140,14 @@ void TapeDelayFx::run (float* const* channels, int numSamples) noexcept
 
         for (int k = 0; k < count; ++k)
         {
-            // Straight into the line where the run does not wrap on it.
+            // What goes into the line, tanh (drive · filtered) · gain + input, straight into it
+            // where the run does not wrap on it; what goes out is the line's echo.
             const bool wraps = w[k] + n > length;
             float* const written = wraps ? wrapping : lines.line[k] + w[k];
-            feed (fed[k], out[k], x[k], written, n, gain);
+            lanes::run (fed[k], x[k], written, n, [gain] (auto darkened, auto input) {
+                return rationalTanhOf (darkened * drive) * gain + input;
+            });
+            std::copy (out[k], out[k] + n, x[k]);
             if (wraps)
             {
                 const int m = length - w[k];

@@ -25,7 +25,7 @@ test_packages=(
   jalv jackd2 jack-tools ardour
 )
 
-peers_packages=(calf-plugins lsp-plugins-lv2 x42-plugins swh-lv2 mda-lv2 zam-plugins)
+peers_packages=(calf-plugins lsp-plugins-lv2 x42-plugins swh-lv2 mda-lv2 zam-plugins dragonfly-reverb-lv2)
 
 usage() {
   echo "usage: $0 [--dry-run] [build] [test] [peers]" >&2

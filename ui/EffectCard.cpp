@@ -47,9 +47,7 @@ void EffectCard::mouseDown (const juce::MouseEvent& e)
 {
     if (lockArea.contains (e.position))
     {
-        auto& locked = processor.slots[(size_t) index].locked;
-        bool expected = locked.load();
-        while (! locked.compare_exchange_weak (expected, ! expected)) {}
+        processor.chain.toggleSlotLock (index);
     }
     else if (headerArea.contains (e.position))
     {
@@ -68,7 +66,7 @@ void EffectCard::paint (juce::Graphics& g)
     if (s.isEmpty())
         return;
 
-    const auto theme = pm::themeFor (processor.pull.load());
+    const auto theme = pm::themeFor (processor.chain.tier());
     const auto rarity = pm::rarityColour (s.tier);
     const float w = (float) getWidth(), h = (float) getHeight();
     const float tagW = tagWidths[pm::clampedTier (s.tier)];
@@ -123,7 +121,7 @@ void EffectCard::refresh()
     if (s.isEmpty())
         return;
 
-    const auto theme = pm::themeFor (processor.pull.load());
+    const auto theme = pm::themeFor (processor.chain.tier());
     const auto rarity = pm::rarityColour (s.tier);
 
     if (s.bypassed)

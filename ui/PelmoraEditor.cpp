@@ -12,7 +12,7 @@ namespace
 PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
 {
-    lookAndFeel.follow (processorRef.pull.load());
+    lookAndFeel.follow (processorRef.chain.tier());
     setLookAndFeel (&lookAndFeel);
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
@@ -21,10 +21,10 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
         addChildComponent (*cards[(size_t) i]);
     }
 
-    lockButton.isActive = [this] { return processorRef.glock.load(); };
+    lockButton.isActive = [this] { return processorRef.chain.globalLock(); };
     lockButton.setTooltip ("Lock");
     lockButton.onClick = [this] {
-        processorRef.glock.store (! processorRef.glock.load());
+        processorRef.chain.toggleGlobalLock();
         repaint();
     };
     addAndMakeVisible (lockButton);
@@ -62,7 +62,7 @@ void PelmoraEditor::layoutCards()
     int y = firstCardY;
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        const bool filled = processorRef.slots[i].type.load() != 0;
+        const bool filled = processorRef.chain.slotType ((int) i) != 0;
         if (filled)
         {
             cards[i]->setBounds (cardX, y, cardWidth, cardHeight);
@@ -86,7 +86,7 @@ void PelmoraEditor::mouseDown (const juce::MouseEvent& e)
     switch (pm::machine::hitTest (e.position))
     {
         case Area::knob:
-            if (! processorRef.glock.load())
+            if (! processorRef.chain.globalLock())
                 animation.start (now());
             break;
         case Area::capsule:
@@ -139,7 +139,7 @@ juce::String PelmoraEditor::getTooltip()
     switch (pm::machine::hitTest (pointer))
     {
         case Area::knob:
-            return processorRef.glock.load() ? "Locked" : "Pull";
+            return processorRef.chain.globalLock() ? "Locked" : "Pull";
         case Area::capsule:
             return "Bypass";
         case Area::ring:
@@ -153,7 +153,7 @@ juce::String PelmoraEditor::getTooltip()
 void PelmoraEditor::timerCallback()
 {
     // A tip on screen while the tier changes is redrawn in the new colours.
-    if (lookAndFeel.follow (processorRef.pull.load()))
+    if (lookAndFeel.follow (processorRef.chain.tier()))
         tooltipWindow.repaint();
 
     analyser.update (processorRef.scopeFifo, processorRef.scopeBuffer.data(), processorRef.getSampleRate());

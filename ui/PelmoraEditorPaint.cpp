@@ -196,7 +196,7 @@ void PelmoraEditor::paint (juce::Graphics& g)
 
 void PelmoraEditor::paintBackground (juce::Graphics& g, const pm::Theme& theme)
 {
-    const int tier = pm::clampedTier (processorRef.pull.load());
+    const int tier = pm::clampedTier (processorRef.chain.tier());
     const float t = (float) ((now() - openedMs) / 1000.0);
 
     if (tier > 0)
@@ -259,7 +259,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
     g.setColour (rimColour);
     g.drawEllipse (juce::Rectangle<float> (left, top, side, side).reduced (machine::rimInset), machine::rimWidth);
 
-    const int tier = pm::clampedTier (processorRef.pull.load());
+    const int tier = pm::clampedTier (processorRef.chain.tier());
 
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (pm::uiFont (48.0f, true), pm::tierLabel (tier), 0.0f, 0.0f);
@@ -288,7 +288,7 @@ void PelmoraEditor::paintCapsule (juce::Graphics& g, const pm::Theme& theme, flo
 void PelmoraEditor::paintHandle (juce::Graphics& g, const pm::Theme& theme)
 {
     // A layer, so that the whole handle fades as one while pulls are locked out.
-    const bool locked = processorRef.glock.load();
+    const bool locked = processorRef.chain.globalLock();
     if (locked)
         g.beginTransparencyLayer (lockedHandleOpacity);
 

@@ -3,6 +3,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/atom/atom.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -56,13 +57,22 @@ HostFeatures::HostFeatures (double sampleRate, int blockSize)
 
     for (const auto& f : features)
         pointers.push_back (&f);
-    pointers.push_back (nullptr);
+}
+
+std::vector<const LV2_Feature*> HostFeatures::listWith (const LV2_Feature* own) const
+{
+    auto list = pointers;
+    list.push_back (own);
+    list.push_back (nullptr);
+    return list;
 }
 
 bool HostFeatures::supports (const char* uri) const
 {
+    if (std::strcmp (uri, LV2_WORKER__schedule) == 0)
+        return true;
     for (const auto* f : pointers)
-        if (f != nullptr && std::strcmp (f->URI, uri) == 0)
+        if (std::strcmp (f->URI, uri) == 0)
             return true;
     return false;
 }

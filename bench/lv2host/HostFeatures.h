@@ -15,8 +15,9 @@ namespace lv2host
 
 /** The host features handed to every instance: urid:map and unmap, options with the block
     lengths and sample rate, the buf-size promises of a fixed and bounded block (and a power of two where it is one), and
-    a log that prints to stderr. JUCE's LV2 wrapper needs map and the options' maximum block
-    length; the other plug-ins take what they find. */
+    a log that prints to stderr; each instance adds its own worker:schedule (Worker). JUCE's LV2
+    wrapper needs map and the options' maximum block length; the other plug-ins take what they
+    find. */
 class HostFeatures
 {
 public:
@@ -24,12 +25,13 @@ public:
     HostFeatures (const HostFeatures&) = delete;
     HostFeatures& operator= (const HostFeatures&) = delete;
 
-    /** NULL-terminated, as lilv_plugin_instantiate wants it. */
-    const LV2_Feature* const* list() const { return pointers.data(); }
+    /** The features shared by all instances and one of an instance's own (its worker), NULL-
+        terminated, as lilv_plugin_instantiate wants them. */
+    std::vector<const LV2_Feature*> listWith (const LV2_Feature* own) const;
 
     UridMap& urids() { return map; }
 
-    /** True when the host offers the feature URI. */
+    /** True when the host offers the feature URI, shared or per instance. */
     bool supports (const char* uri) const;
 
 private:

@@ -28,28 +28,33 @@ namespace
 
 std::string usage()
 {
-    return R"(Usage: pelmora-lv2host [options] URI INPUT
+    return R"(Usage: pelmora-lv2host [options] URI [URI...] INPUT
 
 Runs the LV2 plug-in URI over the whole audio file INPUT in fixed blocks at 48 kHz and prints
-the time spent in the processing loop and the cost per frame. The file is read into memory
-before, and written after, the timed loop.
+the time spent in the processing loop and the cost per frame. Several URIs run in series in
+this one process, each block through the first, then the second and so on, and the time is the
+whole chain's. The file is read into memory before, and written after, the timed loop.
 
 Options:
   --bundle DIR        Load the LV2 bundle in DIR too (LV2_PATH is searched as usual).
-  --set SYMBOL=VALUE  Set a control input port (repeatable); others stay at their defaults.
+  --set SYMBOL=VALUE  Set a control input port (repeatable) of the next URI on the command line,
+                      or of the last where none follows; others stay at their defaults.
   --block N           Block size in frames, 1..8192 (default 512).
   --runs N            Time the loop N times over the file and report the fastest (default 1).
   -o, --output FILE   Write the processed audio (32-bit float WAV) of the last run.
   -h, --help          Show this text.
 
-Output: one line "frames=F seconds=S ns_per_frame=X" with the fastest run.
+Output: one line "plugin=URI[,URI...] ... frames=F seconds=S ns_per_frame=X" with the fastest
+run.
 )";
 }
 
 std::optional<HostOptions> parseOptions (int argc, char** argv, std::string& error)
 {
     HostOptions o;
-    std::vector<std::string> positional;
+    // Each positional argument with the settings given before it and after the one before.
+    std::vector<PluginChoice> positional;
+    std::vector<std::pair<std::string, float>> pending;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -82,7 +87,7 @@ std::optional<HostOptions> parseOptions (int argc, char** argv, std::string& err
                 error = "--set needs SYMBOL=VALUE with a finite number, not '" + v + "'";
                 return std::nullopt;
             }
-            o.settings.emplace_back (v.substr (0, eq), f);
+            pending.emplace_back (v.substr (0, eq), f);
         }
         else if (arg == "--block" || arg == "--runs")
         {
@@ -113,17 +118,23 @@ std::optional<HostOptions> parseOptions (int argc, char** argv, std::string& err
         }
         else
         {
-            positional.push_back (arg);
+            positional.push_back ({ arg, std::move (pending) });
+            pending.clear();
         }
     }
 
-    if (positional.size() != 2)
+    if (positional.size() < 2)
     {
         error = "expected a plug-in URI and an input file";
         return std::nullopt;
     }
-    o.pluginUri = positional[0];
-    o.inputFile = positional[1];
+    // The input file is the last argument; settings given after the last URI are that URI's.
+    auto& last = positional[positional.size() - 2].settings;
+    for (auto* extra : { &positional.back().settings, &pending })
+        last.insert (last.end(), extra->begin(), extra->end());
+    o.inputFile = positional.back().uri;
+    positional.pop_back();
+    o.chain = std::move (positional);
     return o;
 }
 

@@ -8,13 +8,19 @@
 namespace lv2host
 {
 
+/** One plug-in of the chain: its URI and the control values given for it. */
+struct PluginChoice
+{
+    std::string uri;
+    std::vector<std::pair<std::string, float>> settings; // control port symbol = value
+};
+
 struct HostOptions
 {
-    std::string pluginUri;
+    std::vector<PluginChoice> chain;                     // run in series, the first fed the file
     std::string inputFile;
     std::string outputFile;                              // empty: write nothing
     std::vector<std::string> bundles;                    // extra bundle folders, loaded before LV2_PATH's
-    std::vector<std::pair<std::string, float>> settings; // control port symbol = value
     int blockSize = 512;
     int runs = 1;
     double sampleRate = 48000.0;

@@ -1,6 +1,8 @@
-// A small in-process LV2 host for benchmarks: one plug-in, one file, only the block loop timed.
+// A small in-process LV2 host for benchmarks: one plug-in or a chain of them in series, one file,
+// only the block loop timed.
 
 #include "AudioData.h"
+#include "ChainRunner.h"
 #include "HostFeatures.h"
 #include "HostOptions.h"
 #include "PluginRunner.h"
@@ -78,31 +80,43 @@ int main (int argc, char** argv)
     }
     lilv_world_load_all (world);
 
-    LilvNode* pluginUri = lilv_new_uri (world, options->pluginUri.c_str());
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
-    lilv_node_free (pluginUri);
-
     int status = 0;
     {
         lv2host::HostFeatures features (options->sampleRate, options->blockSize);
-        auto runner = plugin != nullptr ? lv2host::PluginRunner::create (world, plugin, features, *options,
-                                                                         input.numChannels(), error)
-                                        : nullptr;
-        if (plugin == nullptr)
-            status = fail ("no plug-in with the URI " + options->pluginUri, 3);
-        else if (runner == nullptr)
-            status = fail (options->pluginUri + ": " + error, 3);
-        else
+        lv2host::ChainRunner chain;
+        std::string uris;
+        for (const auto& choice : options->chain)
+        {
+            LilvNode* pluginUri = lilv_new_uri (world, choice.uri.c_str());
+            const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
+            lilv_node_free (pluginUri);
+            if (plugin == nullptr)
+            {
+                status = fail ("no plug-in with the URI " + choice.uri, 3);
+                break;
+            }
+            auto runner = lv2host::PluginRunner::create (world, plugin, features, *options, choice,
+                                                         input.numChannels(), error);
+            if (runner == nullptr)
+            {
+                status = fail (choice.uri + ": " + error, 3);
+                break;
+            }
+            chain.add (std::move (runner));
+            uris += (uris.empty() ? "" : ",") + choice.uri;
+        }
+
+        if (status == 0)
         {
             disableDenormals();
             lv2host::AudioData output;
             double best = std::numeric_limits<double>::infinity();
             for (int r = 0; r < options->runs; ++r)
-                best = std::min (best, runner->process (input, output));
+                best = std::min (best, chain.process (input, output, options->blockSize));
 
             const auto frames = input.numFrames();
             std::printf ("plugin=%s layout=\"%s\" block=%d frames=%zu seconds=%.6f ns_per_frame=%.3f\n",
-                         options->pluginUri.c_str(), runner->layout().c_str(), options->blockSize, frames, best,
+                         uris.c_str(), chain.layout().c_str(), options->blockSize, frames, best,
                          best * 1e9 / (double) frames);
 
             if (! options->outputFile.empty())

@@ -4,7 +4,6 @@
 #include <lv2/resize-port/resize-port.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -23,10 +22,11 @@ namespace
 }
 
 std::unique_ptr<PluginRunner> PluginRunner::create (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& features,
-                                                    const HostOptions& options, int fileChannels, std::string& error)
+                                                    const HostOptions& options, const PluginChoice& choice,
+                                                    int numFileChannels, std::string& error)
 {
     std::unique_ptr<PluginRunner> runner (new PluginRunner (features, options.blockSize));
-    if (! runner->wire (world, plugin, options, fileChannels, error))
+    if (! runner->wire (world, plugin, options, choice, numFileChannels, error))
         return nullptr;
     return runner;
 }
@@ -38,9 +38,10 @@ PluginRunner::~PluginRunner()
             lilv_instance_free (inst.handle);
 }
 
-bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostOptions& options, int fileChannels,
-                         std::string& error)
+bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostOptions& options,
+                         const PluginChoice& choice, int numFileChannels, std::string& error)
 {
+    fileChannels = numFileChannels;
     const auto audioClass = uri (world, LV2_CORE__AudioPort);
     const auto controlClass = uri (world, LV2_CORE__ControlPort);
     const auto cvClass = uri (world, LV2_CORE__CVPort);
@@ -118,7 +119,7 @@ bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostO
         return false;
     }
 
-    for (const auto& [symbol, value] : options.settings)
+    for (const auto& [symbol, value] : choice.settings)
     {
         const Node sym (lilv_new_string (world, symbol.c_str()), &lilv_node_free);
         const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, sym.get());
@@ -133,7 +134,7 @@ bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostO
 
     const bool perChannel = mainIns == 1 && mainOuts == 1 && fileChannels > 1;
     const int numInstances = perChannel ? fileChannels : 1;
-    needsAverage = ! perChannel && mainIns == 1 && fileChannels > 1;
+    const bool needsAverage = ! perChannel && mainIns == 1 && fileChannels > 1;
 
     if (perChannel)
         layoutText = std::to_string (numInstances) + " mono instances, one per channel";
@@ -146,12 +147,14 @@ bool PluginRunner::wire (LilvWorld* world, const LilvPlugin* plugin, const HostO
     for (int n = 0; n < numInstances; ++n)
     {
         Instance inst;
-        inst.handle = lilv_plugin_instantiate (plugin, options.sampleRate, features.list());
+        inst.worker = std::make_unique<Worker>();
+        inst.handle = lilv_plugin_instantiate (plugin, options.sampleRate, features.listWith (inst.worker->feature()).data());
         if (inst.handle == nullptr)
         {
             error = "the plug-in failed to instantiate";
             return false;
         }
+        inst.worker->attach (inst.handle);
         inst.controls = values;
         instances.push_back (std::move (inst));
         auto& in = instances.back();
@@ -221,56 +224,40 @@ void PluginRunner::resetAtoms (Instance& inst) const
     }
 }
 
-double PluginRunner::process (const AudioData& in, AudioData& out)
+void PluginRunner::activate()
 {
-    const size_t frames = in.numFrames();
-    const auto block = (size_t) blockSize;
-
-    if (needsAverage)
-    {
-        average.assign (frames, 0.0f);
-        for (const auto& channel : in.channels)
-            for (size_t i = 0; i < frames; ++i)
-                average[i] += channel[i] / (float) in.numChannels();
-    }
-
-    std::vector<std::vector<const float*>> sources;
-    for (const auto& inst : instances)
-    {
-        sources.emplace_back();
-        for (int channel : inst.inputChannel)
-            sources.back().push_back (channel < 0 ? average.data() : in.channels[(size_t) channel].data());
-    }
-
-    out.sampleRate = in.sampleRate;
-    out.channels.assign ((size_t) in.numChannels(), std::vector<float> (frames, 0.0f));
-
     for (auto& inst : instances)
         lilv_instance_activate (inst.handle);
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t pos = 0; pos + block <= frames; pos += block)
-    {
-        for (size_t n = 0; n < instances.size(); ++n)
-        {
-            auto& inst = instances[n];
-            for (size_t k = 0; k < inst.inputs.size(); ++k)
-                std::memcpy (inst.inputs[k].data(), sources[n][k] + pos, block * sizeof (float));
-            resetAtoms (inst);
-            lilv_instance_run (inst.handle, (uint32_t) block);
-        }
-        for (size_t c = 0; c < outputSources.size(); ++c)
-        {
-            const auto& src = outputSources[c];
-            std::memcpy (out.channels[c].data() + pos, instances[src.instance].outputs[src.output].data(),
-                         block * sizeof (float));
-        }
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
+void PluginRunner::deactivate()
+{
     for (auto& inst : instances)
         lilv_instance_deactivate (inst.handle);
-    return elapsed.count();
+}
+
+void PluginRunner::runBlock (const float* const* channels)
+{
+    const auto block = (size_t) blockSize;
+    for (auto& inst : instances)
+    {
+        for (size_t k = 0; k < inst.inputs.size(); ++k)
+        {
+            float* dest = inst.inputs[k].data();
+            if (const int channel = inst.inputChannel[k]; channel >= 0)
+            {
+                std::memcpy (dest, channels[channel], block * sizeof (float));
+                continue;
+            }
+            std::fill (dest, dest + block, 0.0f);
+            for (int c = 0; c < fileChannels; ++c)
+                for (size_t i = 0; i < block; ++i)
+                    dest[i] += channels[c][i] / (float) fileChannels;
+        }
+        resetAtoms (inst);
+        lilv_instance_run (inst.handle, (uint32_t) block);
+        inst.worker->endBlock();
+    }
 }
 
 } // namespace lv2host

@@ -3,6 +3,7 @@
 #include "AudioData.h"
 #include "HostFeatures.h"
 #include "HostOptions.h"
+#include "Worker.h"
 
 #include <lilv/lilv.h>
 
@@ -17,7 +18,7 @@ namespace lv2host
 /** One or more instances of an LV2 plug-in wired to a file's channels:
     - as many main audio inputs as the file has channels: one instance, channel for channel;
     - mono in, mono out: one instance per channel;
-    - mono in, several outputs: one instance fed the channels' average (made before timing);
+    - mono in, several outputs: one instance fed the channels' average (worked out per block);
     - otherwise inputs take the file's channels in turn, and output channels beyond the
       plug-in's repeat its last one.
     Side-chain and CV inputs get silence, atom inputs an empty sequence on every block, control
@@ -26,20 +27,28 @@ class PluginRunner
 {
 public:
     static std::unique_ptr<PluginRunner> create (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& features,
-                                                 const HostOptions& options, int fileChannels, std::string& error);
+                                                 const HostOptions& options, const PluginChoice& choice,
+                                                 int numFileChannels, std::string& error);
     ~PluginRunner();
 
     /** How the plug-in was wired, for the report. */
     const std::string& layout() const { return layoutText; }
 
-    /** Runs the plug-in over in (whose length is a whole number of blocks) into out and returns
-        the seconds spent in the block loop. */
-    double process (const AudioData& in, AudioData& out);
+    void activate();
+    void deactivate();
+
+    /** Runs one block: channels holds a block of each of the file's channels. The instances'
+        input buffers get copies, so channels may point into another runner's outputs. */
+    void runBlock (const float* const* channels);
+
+    /** The block of file channel c that the last runBlock() made. */
+    const float* output (int c) const { return instances[outputSources[(size_t) c].instance].outputs[outputSources[(size_t) c].output].data(); }
 
 private:
     struct Instance
     {
         LilvInstance* handle = nullptr;
+        std::unique_ptr<Worker> worker;          // its address is the plug-in's schedule handle
         std::vector<std::vector<float>> inputs;  // one block each, main audio inputs
         std::vector<std::vector<float>> outputs; // one block each, main audio outputs
         std::vector<std::vector<float>> spare;   // side-chain/CV inputs (silence) and CV outputs
@@ -54,16 +63,15 @@ private:
     };
 
     PluginRunner (HostFeatures& f, int block) : features (f), blockSize (block) {}
-    bool wire (LilvWorld* world, const LilvPlugin* plugin, const HostOptions& options, int fileChannels,
-               std::string& error);
+    bool wire (LilvWorld* world, const LilvPlugin* plugin, const HostOptions& options, const PluginChoice& choice,
+               int fileChannels, std::string& error);
     void resetAtoms (Instance& inst) const;
 
     HostFeatures& features;
     int blockSize;
     std::vector<Instance> instances;
     std::vector<OutputSource> outputSources; // one per file channel
-    bool needsAverage = false;
-    std::vector<float> average;
+    int fileChannels = 0;
     uint32_t sequenceType = 0, chunkType = 0;
     std::string layoutText;
 };

@@ -50,7 +50,7 @@ Signal run (pm::OnePoleRun& f, const Signal& x, int channels, const std::vector<
         if (changeEveryRun || r == 0)
         {
             const auto& c = settings[changeEveryRun ? r % std::size (settings) : 1];
-            f.setCoefficients (c.keep, c.gain);
+            f.setCoefficients ({ c.keep, c.gain });
         }
         const int n = std::min (runs[r % runs.size()], length - done);
         const auto& source = into == Into::sameArrays ? y : x;

@@ -1,7 +1,6 @@
 // The render tool's input handling: its command line (one argument per line, up to a 0xff
 // byte) and the audio file it opens (the bytes after it), which may hold anything.
 #include "tools/render/AudioFiles.h"
-#include "tools/render/InputLength.h"
 #include "tools/render/RenderOptions.h"
 
 #include <string>
@@ -31,12 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const juce::TemporaryFile file (".wav");
     file.getFile().replaceWithData (split + 1, (size_t) (data + size - split - 1));
     static pmrender::AudioFiles files;
-    if (auto reader = files.openReader (file.getFile(), error))
+    if (auto input = files.openInput (file.getFile(), "input", error))
     {
-        const int channels = (int) juce::jlimit (1u, 8u, reader->numChannels);
+        const int channels = (int) juce::jlimit (1u, 8u, input->reader->numChannels);
         juce::AudioBuffer<float> buffer (channels, 4096);
-        const auto held = pmrender::framesHeld (file.getFile(), *reader);
-        reader->read (&buffer, 0, (int) juce::jlimit<juce::int64> (0, 4096, held), 0, true, channels > 1);
+        input->reader->read (&buffer, 0, (int) juce::jlimit<juce::int64> (0, 4096, input->frames), 0, true, channels > 1);
     }
     return 0;
 }

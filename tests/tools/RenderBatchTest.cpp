@@ -18,17 +18,17 @@ TEST_F (RenderBatch, RendersFilesAndFoldersOnWorkersAndCarriesOnPastAFailure)
     songs.getChildFile ("notes.txt").replaceWithText ("not an input");
     writeAudio ("single.wav", 1, 44100.0, 3000);
 
-    const auto r = runTool ({ path ("songs"), path ("single.wav"), "-O", path ("out"), "-j", "3", "--seed", "1" });
+    const auto r = runTool ({ path ("songs"), path ("single.wav"), "-O", path ("out"), "-j", "3", "--seed", "1", "--tail", "0" });
     EXPECT_EQ (r.exitCode, 2) << r.output;
     for (const auto* name : { "a-pelmora.wav", "b-pelmora.flac", "c-pelmora.aiff", "single-pelmora.wav" })
     {
-        EXPECT_TRUE (r.output.contains (juce::String ("-> ") + name)) << name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("-> " + path (juce::String ("out/") + name))) << name << "\n" << r.output;
         auto reader = read (path (juce::String ("out/") + name));
         ASSERT_NE (reader, nullptr) << name;
     }
     EXPECT_EQ (read (path ("out/b-pelmora.flac"))->lengthInSamples, 7000);
     EXPECT_EQ (read (path ("out/b-pelmora.flac"))->sampleRate, 22050.0);
-    EXPECT_TRUE (r.output.contains ("FAILED broken.wav: ")) << r.output;
+    EXPECT_TRUE (r.output.contains ("FAILED " + path ("songs/broken.wav") + ": ")) << r.output;
     EXPECT_TRUE (r.output.contains ("Rendered 4 of 5 files (1 failed)")) << r.output;
     EXPECT_TRUE (r.output.contains ("on 3 workers")) << r.output;
     EXPECT_FALSE (dir.getChildFile ("out/notes-pelmora.txt").exists());
@@ -36,7 +36,7 @@ TEST_F (RenderBatch, RendersFilesAndFoldersOnWorkersAndCarriesOnPastAFailure)
     EXPECT_TRUE (leftovers().isEmpty());
 
     // The same seed on one worker gives the same files as on three.
-    ASSERT_EQ (runTool ({ path ("songs/a.wav"), path ("songs/c.aiff"), "-q", "-O", path ("one"), "-j", "1", "--seed", "1" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ path ("songs/a.wav"), path ("songs/c.aiff"), "-q", "-O", path ("one"), "-j", "1", "--seed", "1", "--tail", "0" }).exitCode, 0);
     EXPECT_TRUE (dir.getChildFile ("one/a-pelmora.wav").hasIdenticalContentTo (dir.getChildFile ("out/a-pelmora.wav")));
     EXPECT_TRUE (dir.getChildFile ("one/c-pelmora.aiff").hasIdenticalContentTo (dir.getChildFile ("out/c-pelmora.aiff")));
 }

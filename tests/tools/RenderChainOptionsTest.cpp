@@ -13,7 +13,7 @@ struct RenderChainOptions : pmtest::RenderToolFixture
         args.addArray (extra);
         const auto r = runTool (args);
         EXPECT_EQ (r.exitCode, 0) << args.joinIntoString (" ") << "\n" << r.output;
-        return juce::JSON::parse (r.output);
+        return juce::JSON::parse (r.output)["chain"];
     }
 
     void SetUp() override
@@ -47,14 +47,15 @@ TEST_F (RenderChainOptions, SetsTheChainByNameWithAmountsBypassAndMix)
     EXPECT_TRUE ((*slots)[1]["effect"].isVoid());
     EXPECT_EQ ((*slots)[2]["effect"].toString(), "Plate Reverb");
     EXPECT_TRUE ((*slots)[3]["effect"].isVoid());
-    EXPECT_DOUBLE_EQ ((double) (*slots)[0]["amount"], 12.5);
-    EXPECT_DOUBLE_EQ ((double) (*slots)[2]["amount"], 90.0);
+    EXPECT_DOUBLE_EQ ((double) (*slots)[0]["amount"]["value"], 12.5);
+    EXPECT_DOUBLE_EQ ((double) (*slots)[2]["amount"]["value"], 90.0);
     EXPECT_FALSE ((bool) (*slots)[0]["bypass"]);
     EXPECT_TRUE ((bool) (*slots)[2]["bypass"]);
-    EXPECT_DOUBLE_EQ ((double) chain["mix"], 40.0);
+    EXPECT_DOUBLE_EQ ((double) chain["mix"]["value"], 40.0);
     EXPECT_EQ ((*slots)[0]["p"].getArray()->size(), 3);
-    EXPECT_TRUE ((*slots)[0]["settings"]["time"].toString().endsWith (" ms")) << juce::JSON::toString (chain);
-    EXPECT_TRUE ((*slots)[2]["settings"]["size"].toString().endsWith ("%"));
+    EXPECT_EQ ((*slots)[0]["settings"]["time"]["unit"].toString(), "ms") << juce::JSON::toString (chain);
+    EXPECT_TRUE ((*slots)[0]["settings"]["time"]["text"].toString().endsWith (" ms")) << juce::JSON::toString (chain);
+    EXPECT_EQ ((*slots)[2]["settings"]["size"]["unit"].toString(), "%");
 }
 
 TEST_F (RenderChainOptions, TheReportNamesEachSettingInItsOwnUnits)
@@ -125,7 +126,7 @@ TEST_F (RenderChainOptions, RefusesChainOptionsItCannotUse)
 
 TEST_F (RenderChainOptions, WritesAWavStreamToStandardOutput)
 {
-    const auto r = runShell ("\"$R\" in.wav --seed 4 -o - > piped.wav 2> report.txt && \"$R\" -q in.wav --seed 4 -o file.wav", dir);
+    const auto r = runShell ("\"$R\" in.wav --seed 4 --tail 0 -o - > piped.wav 2> report.txt && \"$R\" -q in.wav --seed 4 --tail 0 -o file.wav", dir);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_TRUE (dir.getChildFile ("report.txt").loadFileAsString().contains ("Pull tier: "));
     auto piped = read (path ("piped.wav")), file = read (path ("file.wav"));
@@ -138,7 +139,7 @@ TEST_F (RenderChainOptions, WritesAWavStreamToStandardOutput)
     file->read (&y, 0, 8000, 0, true, true);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 8000; ++i)
-            ASSERT_NEAR (x.getSample (c, i), y.getSample (c, i), 1.5 / 8388608.0) << c << " " << i;
+            ASSERT_EQ (x.getSample (c, i), y.getSample (c, i)) << c << " " << i;
 }
 
 TEST_F (RenderChainOptions, SaysItsVersion)

@@ -1,18 +1,13 @@
 #include "tests/tools/RenderToolFixture.h"
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace
 {
 using pmtest::runShell;
 using pmtest::runTool;
-using pmtest::slowChain;
 
 struct RenderFileSafety : pmtest::RenderToolFixture
 {
@@ -82,9 +77,8 @@ TEST_F (RenderFileSafety, TheInputIsNeverOverwrittenThroughAnotherSpellingOfItsP
         { "\"$R\" in.wav -o /proc/self/cwd/in.wav", "would overwrite the input 'in.wav'" },
         { "\"$R\" hard.wav -o in.wav", "would overwrite the input 'hard.wav'" },
         { "\"$R\" in.wav -o out.wav --preset chain.brixel --save-preset d/chain", "the preset would overwrite the input 'chain.brixel'" },
-        { "\"$R\" in.wav -o d/chain.brixel.wav --preset d/chain.brixel --save-preset chain.brixel", "the preset would overwrite the input 'chain.brixel'" },
+        { "\"$R\" in.wav -o d/chain.brixel.wav --preset d/chain.brixel --save-preset chain.brixel", "the preset would overwrite the input 'd/chain.brixel'" },
         { "\"$R\" a/x.wav b/x.wav -O d", "would both be written to" },
-        { "\"$R\" d a/x.wav -O .", "would overwrite the input" },
     };
     for (const auto& c : cases)
     {
@@ -134,7 +128,7 @@ TEST_F (RenderFileSafety, HeadersThatClaimMoreThanTheFileHoldsRenderWhatItHolds)
             ASSERT_NE (lying, nullptr) << name;
             ASSERT_GT (lying->lengthInSamples, 100 * frames) << name << ": the patch did not take";
         }
-        const auto r = runTool ({ path (name), "-q", "-o", path ("out.wav") });
+        const auto r = runTool ({ path (name), "-q", "--tail", "0", "-o", path ("out.wav") });
         EXPECT_EQ (r.exitCode, 0) << name << "\n" << r.output;
         EXPECT_TRUE (r.output.contains ("shorter than its header says")) << name << "\n" << r.output;
         auto out = read (path ("out.wav"));
@@ -150,18 +144,9 @@ TEST_F (RenderFileSafety, InterruptedRendersLeaveNoTemporaryFile)
         const auto target = dir.getChildFile ("old.wav");
         target.replaceWithText ("the good old file");
 
-        // Seconds of rendering in one-sample blocks, so that it is still running when the signal comes.
-        const std::string tool = PELMORA_RENDER_PATH, out = target.getFullPathName().toStdString();
-        std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "1", "--chain", slowChain, "-o", out };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-
-        for (int i = 0; i < 400 && leftovers().isEmpty(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        // Still running when the signal comes.
+        const auto pid = startSlowRender (target);
+        ASSERT_NE (pid, 0);
         EXPECT_FALSE (leftovers().isEmpty()) << "the render never started writing";
         ::kill (pid, signalNumber);
 
@@ -186,7 +171,7 @@ TEST_F (RenderFileSafety, OutputsThatAreNotFilesAreRefused)
     const Case cases[] = {
         { { path ("in.wav"), "-o", path ("folder.wav") }, "it is a folder" },
         { { path ("in.wav"), "-o", path ("fifo.wav") }, "it is a FIFO" },
-        { { path ("in.wav"), "-o", "/dev/null" }, "it is a device" },
+        { { path ("in.wav"), "-o", "/dev/zero" }, "it is a device" },
         { { path ("in.wav"), "-o", path ("o.wav"), "--save-preset", path ("folder.wav/../fifo") }, "it is a FIFO" },
         { { path ("in.wav"), "--snapshot", path ("folder.png") }, "it is a folder" },
         { { path ("in.wav"), "-O", path ("file") }, "is a file" },

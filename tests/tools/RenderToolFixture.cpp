@@ -1,5 +1,10 @@
 #include "tests/tools/RenderToolFixture.h"
 
+#include <spawn.h>
+#include <thread>
+
+extern char** environ;
+
 namespace pmtest
 {
 
@@ -66,6 +71,22 @@ juce::StringArray RenderToolFixture::leftovers() const
         if (f.getFileName().contains (".part-"))
             names.add (f.getFileName());
     return names;
+}
+
+pid_t RenderToolFixture::startSlowRender (const juce::File& target) const
+{
+    const std::string tool = PELMORA_RENDER_PATH, out = target.getFullPathName().toStdString();
+    std::vector<std::string> args { tool, "-q", "--tail", "60", "--block", "1", "--chain", slowChain, "-o", out };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    pid_t pid = 0;
+    if (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    for (int i = 0; i < 400 && leftovers().isEmpty(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (25));
+    return pid;
 }
 
 } // namespace pmtest

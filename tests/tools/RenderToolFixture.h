@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 namespace pmtest
 {
 
@@ -42,6 +44,10 @@ struct RenderToolFixture : ::testing::Test
 
     /** The names in the scratch folder (and below) that look like an unfinished temporary file. */
     juce::StringArray leftovers() const;
+
+    /** Starts a render into `target` that takes seconds (one-sample blocks, a long tail) and
+        returns once it has begun writing its temporary file; 0 when it could not start. */
+    pid_t startSlowRender (const juce::File& target) const;
 };
 
 } // namespace pmtest

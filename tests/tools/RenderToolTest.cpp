@@ -13,8 +13,8 @@ struct RenderTool : pmtest::RenderToolFixture
 TEST_F (RenderTool, RendersReproduciblyAndKeepsTheFileShape)
 {
     writeWav ("in.wav", 1, 22050.0, 30000);
-    const auto a = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("a.wav") });
-    const auto b = runTool ({ path ("in.wav"), "--seed", "5", "-o", path ("b.wav"), "--block", "77" });
+    const auto a = runTool ({ path ("in.wav"), "--seed", "5", "--tail", "0", "-o", path ("a.wav") });
+    const auto b = runTool ({ path ("in.wav"), "--seed", "5", "--tail", "0", "-o", path ("b.wav"), "--block", "77" });
     ASSERT_EQ (a.exitCode, 0) << a.output;
     ASSERT_EQ (b.exitCode, 0) << b.output;
     EXPECT_TRUE (a.output.contains ("Pull tier: ")) << a.output;
@@ -101,7 +101,7 @@ TEST_F (RenderTool, RefusesBadInputWithClearMessages)
         { { path ("in.wav"), "-o", path ("no/such/dir/o.wav") }, 2, "cannot write" },
         { { path ("in.wav"), "-o", path ("o.mp3") }, 1, "output format" },
         { { path ("in.wav"), "-o", path ("o.flac"), "--float" }, 1, "32-bit float" },
-        { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not XML" },
+        { { path ("in.wav"), "--preset", path ("bad.brixel") }, 2, "not well-formed XML" },
         { { path ("in.wav"), "--preset", path ("foreign.brixel") }, 2, "not a Pelmora preset" },
         { { path ("in.wav"), "--preset", path ("lower.brixel") }, 2, "not a Pelmora preset" },
         { { path ("in.wav"), "--preset", path ("deep.brixel") }, 2, "not a Pelmora preset" },

@@ -46,7 +46,7 @@ TEST_F (Tooltips, TheMachineSaysWhatEachPartDoes)
     for (const auto& c : cases)
     {
         host.setParam ("mix", c.mixPercent);
-        proc().glock = c.locked;
+        proc().chain.setGlobalLock (c.locked);
         EXPECT_EQ (tipAt (c.at), c.tip) << c.at.toString();
     }
 }
@@ -75,7 +75,7 @@ TEST_F (Tooltips, AreDrawnInTheThemeOfTheLastPull)
     auto& tips = tooltipWindow();
     for (int tier = 0; tier < 4; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         editor->timerCallback();
         const auto theme = pm::themeFor (tier);
 
@@ -151,7 +151,7 @@ TEST_F (PresetMenuLook, IsDrawnInTheThemeOfTheLastPull)
 {
     for (int tier = 0; tier < 4; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         const auto theme = pm::themeFor (tier);
         const auto image = paintMenu();
         ASSERT_TRUE (image.isValid()) << "tier " << tier;

@@ -1,88 +1,99 @@
 #include "AudioFiles.h"
 
-#include <cstring>
+#include "FileIdentity.h"
+#include "InputHeader.h"
+#include "InputLength.h"
 
 namespace pmrender
 {
 
-namespace
+juce::String OpenedInput::readError() const
 {
-    /** Looks through a RIFF/RF64 WAV file's chunks before JUCE's reader does: it returns a
-        problem that JUCE's reader would not survive well, or nothing. JUCE builds a channel
-        layout for every declared channel and steps outside its channel types beyond 128 of them;
-        and it allocates and walks a metadata chunk as large as its header claims, so a damaged
-        size means gigabytes and minutes. The audio data chunk may run short, as when a
-        recording was cut off, and is left to the reader. */
-    juce::String wavProblem (juce::InputStream& in)
-    {
-        char riff[4], wave[4];
-        if (in.read (riff, 4) != 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
-            return {};
-        in.readInt();
-        if (in.read (wave, 4) != 4 || std::memcmp (wave, "WAVE", 4) != 0)
-            return {};
-
-        const auto total = in.getTotalLength();
-        while (in.getPosition() + 8 <= total)
-        {
-            char id[4];
-            in.read (id, 4);
-            const auto size = (juce::int64) (juce::uint32) in.readInt();
-            const bool isData = std::memcmp (id, "data", 4) == 0;
-            if (std::memcmp (id, "fmt ", 4) == 0 && size >= 4)
-            {
-                in.readShort();
-                if (const int channels = (juce::uint16) in.readShort(); channels > 2)
-                    return "has " + juce::String (channels) + " channels; only mono and stereo are supported";
-                in.setPosition (in.getPosition() - 4);
-            }
-            if (in.getPosition() + size > total)
-                return isData ? juce::String() : "is damaged: its '" + juce::String (id, 4) + "' chunk runs past the end of the file";
-            in.setPosition (in.getPosition() + size + (size & 1));
-        }
-        return {};
-    }
+    if (sndfile != nullptr)
+        return sndfile->readError();
+    if (stream != nullptr && stream->getStatus().failed())
+        return stream->getStatus().getErrorMessage();
+    return {};
 }
 
-AudioFiles::AudioFiles()
-{
-    manager.registerBasicFormats();
-}
+AudioFiles::AudioFiles() = default;
 
-std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::File& file, juce::String& error)
+std::optional<OpenedInput> AudioFiles::openInput (const juce::File& file, const juce::String& name, juce::String& error)
 {
-    if (! file.existsAsFile())
+    const auto quoted = "'" + name + "'";
+    if (! file.exists())
     {
-        error = "cannot read '" + file.getFullPathName() + "': " + (file.isDirectory() ? "it is a folder" : "no such file");
-        return {};
+        error = "cannot read " + quoted + ": no such file";
+        return std::nullopt;
+    }
+    if (const auto reason = nonFileReason (file); reason.isNotEmpty())
+    {
+        error = "cannot read " + quoted + ": " + reason;
+        return std::nullopt;
     }
 
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (stream->failedToOpen())
     {
-        error = "cannot open '" + file.getFullPathName() + "' for reading";
-        return {};
+        error = "cannot open " + quoted + ": " + stream->getStatus().getErrorMessage();
+        return std::nullopt;
     }
-
-    if (const auto problem = wavProblem (*stream); problem.isNotEmpty())
+    const auto fileLength = stream->getTotalLength();
+    const auto header = readInputHeader (*stream);
+    if (header.problem.isNotEmpty())
     {
-        error = "'" + file.getFileName() + "' " + problem;
-        return {};
+        error = quoted + " " + header.problem;
+        return std::nullopt;
+    }
+    if (stream->getStatus().failed())
+    {
+        error = "reading " + quoted + " failed: " + stream->getStatus().getErrorMessage();
+        return std::nullopt;
     }
     stream->setPosition (0);
 
-    for (auto* format : { (juce::AudioFormat*) &wav, (juce::AudioFormat*) &aiff, (juce::AudioFormat*) &flac })
+    OpenedInput opened;
+    if (header.decoder() == InputHeader::Decoder::sndfile)
     {
-        if (auto* reader = format->createReaderFor (stream.get(), false))
+        juce::String why;
+        auto reader = SndfileReader::open (file, why);
+        if (reader == nullptr)
         {
-            stream.release();
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+            error = "cannot read " + quoted + ": " + why;
+            return std::nullopt;
         }
-        stream->setPosition (0);
+        opened.sndfile = reader.get();
+        opened.reader = std::move (reader);
+    }
+    else
+    {
+        for (auto* format : { (juce::AudioFormat*) &wav, (juce::AudioFormat*) &aiff, (juce::AudioFormat*) &flac })
+        {
+            if (auto* reader = format->createReaderFor (stream.get(), false))
+            {
+                opened.stream = stream.release();
+                opened.reader.reset (reader);
+                break;
+            }
+            stream->setPosition (0);
+        }
+        if (opened.reader == nullptr)
+        {
+            error = quoted + " is not a readable WAV, AIFF or FLAC file";
+            return std::nullopt;
+        }
     }
 
-    error = "'" + file.getFileName() + "' is not a readable WAV, AIFF or FLAC file";
-    return {};
+    juce::String why;
+    const auto held = framesHeld (file, fileLength, header, *opened.reader, why);
+    if (! held)
+    {
+        error = "cannot read " + quoted + ": " + why;
+        return std::nullopt;
+    }
+    opened.frames = *held;
+    opened.declaredFrames = juce::jmax (opened.reader->lengthInSamples, header.declaredFrames.value_or (0));
+    return opened;
 }
 
 juce::AudioFormat* AudioFiles::formatForOutput (const juce::File& file)
@@ -93,18 +104,30 @@ juce::AudioFormat* AudioFiles::formatForOutput (const juce::File& file)
     return nullptr;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> AudioFiles::createWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
-                                                                   double sampleRate, int channels, bool floatSamples, juce::String& error)
+juce::String AudioFiles::bitsProblem (juce::AudioFormat& format, int bits)
 {
-    const int bits = floatSamples ? 32 : 24;
+    // JUCE writes 32 bits to WAV as floats; AIFF and FLAC hold integers only.
+    if (bits == 32 && &format != &wav)
+        return format.getFormatName() + " cannot hold 32-bit float samples; --float and --bits 32 write WAV only";
     if (! format.getPossibleBitDepths().contains (bits))
-    {
-        error = format.getFormatName() + " cannot hold " + (floatSamples ? "32-bit float" : "24-bit") + " samples";
-        return {};
-    }
+        return format.getFormatName() + " cannot hold " + juce::String (bits) + "-bit samples";
+    return {};
+}
 
+std::unique_ptr<juce::AudioFormatWriter> AudioFiles::createWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
+                                                                   double sampleRate, int channels, int bits, juce::String& error)
+{
+    error = bitsProblem (format, bits);
+    if (error.isNotEmpty())
+        return {};
+    const bool floats = bits == 32;
+
+    // A float WAV says so in the extensible format chunk, which JUCE writes for a named layout;
+    // readers such as sox warn about the short chunk otherwise.
+    const auto layout = floats ? (channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo()) : juce::AudioChannelSet();
     auto* raw = stream.release();
-    auto* writer = format.createWriterFor (raw, sampleRate, (unsigned int) channels, bits, {}, 0);
+    auto* writer = floats ? format.createWriterFor (raw, sampleRate, layout, bits, {}, 0)
+                          : format.createWriterFor (raw, sampleRate, (unsigned int) channels, bits, {}, 0);
     if (writer == nullptr)
     {
         delete raw;

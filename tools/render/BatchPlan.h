@@ -13,6 +13,8 @@ struct BatchPlan
 {
     std::vector<RenderJob> jobs;
     bool batch = false;          // several jobs, or a folder or --variations: one line per file
+    juce::StringArray notes;     // what the plan chose that the user should hear of
+    juce::StringArray skipped;   // the inputs --skip-existing left out, with their outputs
     int exitCode = 0;            // when planning failed
 
     explicit operator bool() const noexcept { return exitCode == 0; }

@@ -34,7 +34,7 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     return x && y && *x == *y;
 }
 
-juce::String unreplaceableReason (const juce::File& file)
+juce::String nonFileReason (const juce::File& file)
 {
     const auto info = statOf (file);
     if (! info || S_ISREG (info->st_mode))
@@ -48,6 +48,12 @@ juce::String unreplaceableReason (const juce::File& file)
     if (S_ISSOCK (info->st_mode))
         return "it is a socket";
     return "it is not a regular file";
+}
+
+juce::String shownName (const juce::File& file)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return file.isAChildOf (cwd) ? file.getRelativePathFrom (cwd) : file.getFullPathName();
 }
 
 } // namespace pmrender

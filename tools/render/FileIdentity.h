@@ -31,6 +31,10 @@ bool isSameFile (const juce::File& a, const juce::File& b);
 
 /** Why an output path cannot be replaced by a new file (it is a folder, a FIFO, a device…), or
     an empty string when it is a regular file or does not exist yet. */
-juce::String unreplaceableReason (const juce::File& file);
+juce::String nonFileReason (const juce::File& file);
+
+/** A path as messages show it: relative to the current folder when inside it, as the user would
+    have typed it, else in full. */
+juce::String shownName (const juce::File& file);
 
 } // namespace pmrender

@@ -6,7 +6,10 @@
 #include "CheckedStream.h"
 #include "DemoSignal.h"
 #include "FileIdentity.h"
-#include "InputLength.h"
+#include "Json.h"
+#include "OutputStage.h"
+#include "PresetProblem.h"
+
 #include "ReplacingFile.h"
 #include "WavStream.h"
 
@@ -53,7 +56,7 @@ namespace
     /** The audio a job renders: a file's reader, or the demo signal. */
     struct InputAudio
     {
-        std::unique_ptr<juce::AudioFormatReader> reader;
+        std::optional<OpenedInput> file;
         juce::AudioBuffer<float> demo;
         double sampleRate = demoSampleRate;
         int channels = 2;
@@ -65,18 +68,20 @@ namespace
             const int fromInput = (int) juce::jlimit<juce::int64> (0, n, length - pos);
             if (fromInput <= 0)
                 return;
-            if (reader != nullptr)
-                reader->read (&block, 0, fromInput, pos, true, channels > 1);
+            if (file)
+                file->reader->read (&block, 0, fromInput, pos, true, channels > 1);
             else
                 for (int c = 0; c < channels; ++c)
                     block.copyFrom (c, 0, demo, c, (int) pos, fromInput);
         }
+
+        juce::String readError() const { return file ? file->readError() : juce::String(); }
     };
 
     /** Opens the job's input, or makes the demo when it has none and wants audio. */
-    std::optional<Problem> openInput (const juce::File& file, bool wantsDemo, AudioFiles& files, InputAudio& in, juce::StringArray& warnings)
+    std::optional<Problem> openInput (const RenderJob& job, bool wantsDemo, AudioFiles& files, InputAudio& in, juce::StringArray& warnings)
     {
-        if (file == juce::File())
+        if (job.input == juce::File())
         {
             if (wantsDemo)
             {
@@ -87,21 +92,22 @@ namespace
         }
 
         juce::String error;
-        in.reader = files.openReader (file, error);
-        if (in.reader == nullptr)
+        in.file = files.openInput (job.input, job.inputName, error);
+        if (! in.file)
             return Problem { error, exitFile };
-        const auto& r = *in.reader;
+        const auto& r = *in.file->reader;
+        const auto quoted = "'" + job.inputName + "'";
         if (r.numChannels < 1 || r.numChannels > 2)
-            return Problem { "'" + file.getFileName() + "' has " + juce::String (r.numChannels) + " channels; only mono and stereo are supported", exitFile };
+            return Problem { quoted + " has " + juce::String (r.numChannels) + " channels; only mono and stereo are supported", exitFile };
         if (! (r.sampleRate >= 1000.0 && r.sampleRate <= 768000.0))
-            return Problem { "'" + file.getFileName() + "' has an unsupported sample rate of " + juce::String (r.sampleRate) + " Hz", exitFile };
+            return Problem { quoted + " has an unsupported sample rate of " + juce::String (r.sampleRate) + " Hz", exitFile };
 
         in.sampleRate = r.sampleRate;
         in.channels = (int) r.numChannels;
-        in.length = framesHeld (file, r);
-        if (in.length < r.lengthInSamples)
-            warnings.add ("'" + file.getFileName() + "' is shorter than its header says: it holds " + juce::String (in.length)
-                          + " frames, not " + juce::String (r.lengthInSamples) + "; rendering " + juce::String (in.length));
+        in.length = in.file->frames;
+        if (in.length < in.file->declaredFrames && ! job.inputIsStream)
+            warnings.add (quoted + " is shorter than its header says: it holds " + juce::String (in.length)
+                          + " frames, not " + juce::String (in.file->declaredFrames) + "; rendering " + juce::String (in.length));
         return std::nullopt;
     }
 
@@ -113,9 +119,9 @@ namespace
 
         if (o.tier)
         {
-            for (int i = 0; i < maxTierPulls && processor.pull.load() != *o.tier; ++i)
+            for (int i = 0; i < maxTierPulls && processor.chain.tier() != *o.tier; ++i)
                 processor.roll();
-            if (processor.pull.load() != *o.tier)
+            if (processor.chain.tier() != *o.tier)
                 return Problem { "no pull of tier " + juce::String (pm::tierLabel (*o.tier)) + " came up in " + juce::String (maxTierPulls) + " pulls", exitNoTier };
         }
 
@@ -123,9 +129,9 @@ namespace
         {
             const auto document = pm::readPresetFile (preset);
             if (document.outcome == pm::DocumentRead::Outcome::notXml)
-                return Problem { "cannot read the preset '" + preset.getFullPathName() + "': missing or not XML", exitFile };
+                return Problem { "cannot read the preset '" + shownName (preset) + "': " + presetProblem (preset), exitFile };
             if (document.outcome == pm::DocumentRead::Outcome::notPelmora)
-                return Problem { "'" + preset.getFileName() + "' is not a Pelmora preset", exitFile };
+                return Problem { "'" + shownName (preset) + "' is not a Pelmora preset", exitFile };
             processor.loadStateXml (*document.xml);
         }
 
@@ -146,7 +152,7 @@ namespace
         }
         if (replacing.commit())
             return true;
-        error = "cannot write '" + file.getFullPathName() + "': " + replacing.error();
+        error = "cannot write '" + shownName (file) + "': " + replacing.error();
         return false;
     }
 
@@ -156,10 +162,106 @@ namespace
     {
         for (const auto& input : inputs)
             if (input != juce::File() && isSameFile (file, input))
-                return juce::String (what) + " would overwrite the input '" + input.getFileName() + "'; choose another name";
-        if (const auto reason = unreplaceableReason (file); reason.isNotEmpty())
-            return juce::String ("cannot write ") + what + " '" + file.getFullPathName() + "': " + reason;
+                return juce::String (what) + " would overwrite the input '" + shownName (input) + "'; choose another name";
+        if (const auto reason = nonFileReason (file); reason.isNotEmpty())
+            return juce::String ("cannot write ") + what + " '" + shownName (file) + "': " + reason;
         return {};
+    }
+
+    std::unique_ptr<PelmoraProcessor> makeProcessor (const RenderJob& job, juce::AudioPlayHead& playHead, int channels)
+    {
+        auto processor = std::make_unique<PelmoraProcessor> (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
+        setLayout (*processor, channels);
+        processor->setPlayHead (&playHead);
+        return processor;
+    }
+
+    /** Runs the input, and the tail after it, through the processor block by block, handing
+        each block on; the render has `frames` in all, or, when that is none, a tail that TailEnd
+        finds, for which the whole of the plug-in's tail is rendered and kept back until its end
+        is known. Returns the frames rendered, or nothing when `onBlock` failed. */
+    std::optional<juce::int64> runChain (PelmoraProcessor& processor, const InputAudio& in, int blockSize, std::optional<juce::int64> frames,
+                                         const ProgressCallback& progress, const std::function<bool (const juce::AudioBuffer<float>&, int)>& onBlock)
+    {
+        processor.prepareToPlay (in.sampleRate, blockSize);
+        processor.setRateAndBufferSizeDetails (in.sampleRate, blockSize);
+        juce::AudioBuffer<float> block (in.channels, blockSize);
+        juce::MidiBuffer midi;
+        TailEnd tailEnd (in.sampleRate);
+        const auto rendered = frames.value_or (in.length + tailEnd.longest());
+        juce::AudioBuffer<float> heldTail (in.channels, frames ? 0 : (int) tailEnd.longest());
+
+        for (juce::int64 pos = 0; pos < rendered; pos += blockSize)
+        {
+            const int n = (int) juce::jmin<juce::int64> (blockSize, rendered - pos);
+            block.setSize (in.channels, n, false, false, true);
+            block.clear();
+            in.read (block, pos, n);
+            processor.processBlock (block, midi);
+
+            // Blocks wholly of the input go on at once; the automatic tail waits for its end.
+            const int now = frames ? n : (int) juce::jlimit<juce::int64> (0, n, in.length - pos);
+            if (! frames)
+                tailEnd.follow (block, n, pos);
+            if (now < n)
+                for (int c = 0; c < in.channels; ++c)
+                    heldTail.copyFrom (c, (int) (pos + now - in.length), block, c, now, n - now);
+            if (now > 0 && ! onBlock (block, now))
+                return std::nullopt;
+            if (progress)
+                progress ((double) (pos + n) / (double) rendered);
+        }
+        if (frames)
+            return rendered;
+
+        const auto kept = (int) (tailEnd.end (in.length) - in.length);
+        for (int done = 0; done < kept; done += blockSize)
+        {
+            const juce::AudioBuffer<float> part (heldTail.getArrayOfWritePointers(), in.channels, done, juce::jmin (blockSize, kept - done));
+            if (! onBlock (part, part.getNumSamples()))
+                return std::nullopt;
+        }
+        return in.length + kept;
+    }
+
+    /** The frames a render with a fixed tail has, or nothing for a tail that ends by itself. */
+    std::optional<juce::int64> fixedFrames (const InputAudio& in, std::optional<double> tail)
+    {
+        return tail ? std::optional<juce::int64> (in.length + (juce::int64) (*tail * in.sampleRate)) : std::nullopt;
+    }
+
+    /** What a first pass finds: the length, and the loudness of the output and of the dry input. */
+    struct Measured
+    {
+        juce::int64 frames = 0, outputFrames = 0;
+        std::optional<double> outputLufs, inputLufs;
+    };
+
+    Measured measure (PelmoraProcessor& processor, const InputAudio& in, int blockSize, std::optional<double> tail, const OutputStage::Settings& stage, bool loudness)
+    {
+        Measured m;
+        LoudnessMeter output (in.channels, in.sampleRate), input (in.channels, in.sampleRate);
+        OutputStage counting (stage, [&m] (const juce::AudioBuffer<float>&, int n) { m.outputFrames += n; return true; });
+        m.frames = runChain (processor, in, blockSize, fixedFrames (in, tail), {}, [&] (const juce::AudioBuffer<float>& b, int n) {
+            if (loudness)
+                output.add (b, n);
+            return counting.push (b, n);
+        }).value_or (0);
+        counting.finish();
+        if (loudness)
+        {
+            juce::AudioBuffer<float> dry (in.channels, blockSize);
+            for (juce::int64 pos = 0; pos < in.length; pos += blockSize)
+            {
+                const int n = (int) juce::jmin<juce::int64> (blockSize, in.length - pos);
+                dry.clear();
+                in.read (dry, pos, n);
+                input.add (dry, n);
+            }
+            m.outputLufs = output.lufs();
+            m.inputLufs = input.lufs();
+        }
+        return m;
     }
 
     /** A symlink to a file is kept, and its target replaced, as an editor would. */
@@ -191,9 +293,12 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     const bool toStdout = writesAudio && job.output == juce::File();
     const auto output = throughLink (job.output);
 
+    if (job.problem.isNotEmpty())
+        return fail ({ job.problem, exitFile });
+
     AudioFiles files;
     InputAudio in;
-    if (const auto problem = openInput (job.input, writesAudio, files, in, outcome.warnings))
+    if (const auto problem = openInput (job, writesAudio, files, in, outcome.warnings))
         return fail (*problem);
     const double sampleRate = in.sampleRate;
     const int channels = in.channels;
@@ -201,16 +306,19 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     auto inputs = job.protectedFiles;
     inputs.addArray ({ job.input, job.preset });
     juce::AudioFormat* format = nullptr;
-    if (writesAudio && ! toStdout)
+    const bool discards = writesAudio && ! toStdout && isSameFile (output, juce::File ("/dev/null"));
+    if (writesAudio && ! toStdout && ! discards)
     {
         if (const auto conflict = outputConflict (output, inputs, "the output"); conflict.isNotEmpty())
             return fail ({ conflict, exitUsage });
         format = files.formatForOutput (output);
         if (format == nullptr)
-            return fail ({ "cannot tell the output format from '" + output.getFileName() + "'; use .wav, .aif, .aiff or .flac", exitUsage });
+            return fail ({ "cannot tell the output format from '" + shownName (output) + "'; use .wav, .aif, .aiff or .flac", exitUsage });
     }
-    if (writesAudio && o.floatOutput && format != nullptr && ! format->getPossibleBitDepths().contains (32))
-        return fail ({ format->getFormatName() + " cannot hold 32-bit float samples; --float writes WAV only", exitUsage });
+    const int bits = o.bits;
+    if (writesAudio && format != nullptr)
+        if (const auto problem = files.bitsProblem (*format, bits); problem.isNotEmpty())
+            return fail ({ problem, exitUsage });
 
     const auto presetTarget = job.savePreset == juce::File() ? juce::File() : throughLink (job.savePreset.withFileExtension (pm::presetExtension));
     for (const auto& [file, what] : { std::pair { presetTarget, "the preset" }, std::pair { job.chainReport, "the chain report" } })
@@ -220,84 +328,117 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
         if (const auto conflict = outputConflict (file, inputs, what); conflict.isNotEmpty())
             return fail ({ conflict, exitUsage });
         if (! toStdout && writesAudio && isSameFile (file, output))
-            return fail ({ juce::String (what) + " and the audio would be the same file '" + output.getFileName() + "'", exitUsage });
+            return fail ({ juce::String (what) + " and the audio would be the same file '" + shownName (output) + "'", exitUsage });
     }
 
-    PelmoraProcessor processor (job.pullSeed ? std::optional<juce::int64> (scrambleSeed (*job.pullSeed)) : std::nullopt);
-    setLayout (processor, channels);
     pmtools::TempoPlayHead playHead (o.bpm);
-    processor.setPlayHead (&playHead);
-
-    if (const auto problem = setUpChain (processor, o, job.preset))
+    auto processor = makeProcessor (job, playHead, channels);
+    if (const auto problem = setUpChain (*processor, o, job.preset))
         return fail (*problem);
+    const auto state = processor->createStateXml();
 
-    outcome.report = o.json ? chainJson (processor) : describeChain (processor);
-    outcome.summary = chainSummary (processor);
+    outcome.chain = chainJson (*processor);
+    outcome.report = o.json ? toJson (outcome.chain) + "\n" : describeChain (*processor);
+    outcome.summary = chainSummary (*processor);
+    outcome.noiseSeed = chainNoiseSeed (*processor);
 
     juce::String error;
     if (presetTarget != juce::File())
     {
-        auto xml = processor.createStateXml();
-        if (xml == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { xml->writeTo (s, {}); }, error))
-            return fail ({ error.isEmpty() ? "cannot write the preset '" + presetTarget.getFullPathName() + "'" : error, exitFile });
+        if (state == nullptr || ! replaceWithText (presetTarget, [&] (juce::OutputStream& s) { state->writeTo (s, {}); }, error))
+            return fail ({ error.isEmpty() ? "cannot write the preset '" + shownName (presetTarget) + "'" : error, exitFile });
     }
     if (job.chainReport != juce::File() && ! replaceWithText (job.chainReport, [&] (juce::OutputStream& s) { s << outcome.report; }, error))
         return fail ({ error, exitFile });
 
+    const auto tail = afterRender && ! o.tailSeconds ? std::optional<double> (0.0) : o.tailSeconds;
+    OutputStage::Settings stage { sampleRate, channels, o.outputRate, 1.0f, bits, outcome.noiseSeed };
+
+    // A length the stream's header must state in advance, or a loudness to match, takes a first
+    // pass that measures; the second, from the same state, gives the same samples.
+    const bool loudness = o.matchInputLoudness || o.loudnessTarget;
+    std::optional<Measured> measuredRun;
+    if (writesAudio && (loudness || (toStdout && (! tail || o.outputRate))))
+    {
+        measuredRun = measure (*processor, in, o.blockSize, tail, stage, loudness);
+        processor = makeProcessor (job, playHead, channels);
+        if (state != nullptr)
+            processor->loadStateXml (*state);
+        processor->seedEffectNoise (outcome.noiseSeed);
+        if (loudness)
+        {
+            const auto target = o.loudnessTarget ? o.loudnessTarget : measuredRun->inputLufs;
+            if (! target || ! measuredRun->outputLufs)
+                outcome.warnings.add ("'" + job.inputName + "' is too short or too quiet to have a loudness; its level is left as it is");
+            else
+            {
+                outcome.gainDb = *target - *measuredRun->outputLufs;
+                stage.gain = (float) juce::Decibels::decibelsToGain (*outcome.gainDb, -1000.0);
+            }
+        }
+    }
+    const auto total = measuredRun ? std::optional<juce::int64> (measuredRun->frames) : fixedFrames (in, tail);
+
     // The audio goes to a temporary file beside the target and replaces it only when whole.
     std::optional<ReplacingFile> replacing;
     WriteStatus stdoutStatus;
-    std::unique_ptr<juce::OutputStream> stdoutStream;
+    std::unique_ptr<juce::OutputStream> stream;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::optional<WavStream> wavStream;
-    const juce::int64 total = in.length + (juce::int64) (o.tailSeconds * sampleRate);
 
     if (toStdout)
     {
-        stdoutStream = std::make_unique<CheckedStream> (STDOUT_FILENO, stdoutStatus, CheckedStream::Ending::leaveOpen);
-        wavStream.emplace (*stdoutStream, sampleRate, channels, o.floatOutput, total);
+        stream = std::make_unique<CheckedStream> (STDOUT_FILENO, stdoutStatus, CheckedStream::Ending::leaveOpen);
+        wavStream.emplace (*stream, stage.outputRate.value_or (sampleRate), channels, bits, measuredRun ? std::optional<juce::int64> (measuredRun->outputFrames) : total);
     }
     else if (format != nullptr)
     {
         replacing.emplace (output);
         if (! replacing->isOpen())
-            return fail ({ "cannot write '" + output.getFullPathName() + "': " + replacing->error(), exitFile });
-        writer = files.createWriter (*format, replacing->createStream(), sampleRate, channels, o.floatOutput, error);
-        if (writer == nullptr)
-            return fail ({ error, exitUsage });
+            return fail ({ "cannot write '" + shownName (output) + "': " + replacing->error(), exitFile });
+        if (bits == 32)
+        {
+            stream = replacing->createStream();
+            wavStream.emplace (*stream, stage.outputRate.value_or (sampleRate), channels, bits, std::nullopt);
+        }
+        else
+        {
+            writer = files.createWriter (*format, replacing->createStream(), stage.outputRate.value_or (sampleRate), channels, bits, error);
+            if (writer == nullptr)
+                return fail ({ error, exitUsage });
+        }
     }
 
-    processor.prepareToPlay (sampleRate, o.blockSize);
-    processor.setRateAndBufferSizeDetails (sampleRate, o.blockSize);
+    juce::int64 outputFrames = 0;
+    OutputStage outputStage (stage, [&] (const juce::AudioBuffer<float>& b, int n) {
+        outputFrames += n;
+        return writer != nullptr ? writer->writeFromAudioSampleBuffer (b, 0, n) : wavStream ? wavStream->write (b, n) : true;
+    });
+    if (outputStage.error().isNotEmpty())
+        return fail ({ outputStage.error(), exitUsage });
 
-    juce::AudioBuffer<float> block (channels, o.blockSize);
-    juce::MidiBuffer midi;
-    auto failedWrite = [&] { return "writing '" + (toStdout ? juce::String ("standard output") : output.getFullPathName()) + "' failed"; };
+    auto failedWrite = [&] { return "writing '" + (toStdout ? juce::String ("standard output") : shownName (output)) + "' failed"; };
+    auto writeFailure = [&] { return Problem { failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile }; };
 
-    for (juce::int64 pos = 0; pos < total; pos += o.blockSize)
-    {
-        const int n = (int) juce::jmin<juce::int64> (o.blockSize, total - pos);
-        block.setSize (channels, n, false, false, true);
-        block.clear();
+    const auto frames = runChain (*processor, in, o.blockSize, total, progress, [&] (const juce::AudioBuffer<float>& b, int n) {
+        return ! writesAudio || outputStage.push (b, n);
+    });
+    if (! frames || ! outputStage.finish())
+        return fail (writeFailure());
 
-        in.read (block, pos, n);
-        processor.processBlock (block, midi);
+    if (const auto readError = in.readError(); readError.isNotEmpty())
+        return fail ({ "reading '" + job.inputName + "' failed: " + readError, exitFile });
 
-        const bool written = writer != nullptr ? writer->writeFromAudioSampleBuffer (block, 0, n)
-                           : wavStream ? wavStream->write (block, n) : true;
-        if (! written)
-            return fail ({ failedWrite() + ": " + (replacing ? replacing->error() : stdoutStatus.error), exitFile });
-        if (progress)
-            progress ((double) (pos + n) / (double) total);
-    }
-
-    outcome.seconds = (double) total / sampleRate;
+    outcome.seconds = (double) *frames / sampleRate;
+    outcome.tailSeconds = (double) juce::jmax<juce::int64> (0, *frames - in.length) / sampleRate;
     outcome.channels = channels;
-    outcome.sampleRate = sampleRate;
+    outcome.sampleRate = outputStage.outputRate();
+    outcome.bits = bits;
+    outcome.peak = outputStage.peak();
 
     if (afterRender)
     {
-        if (! afterRender (processor, error))
+        if (! afterRender (*processor, error))
             return fail ({ error, exitFile });
         return outcome;
     }
@@ -305,9 +446,12 @@ RenderOutcome renderJob (const RenderOptions& o, const RenderJob& job, const Pro
     // The header is rewritten and the last bytes flushed, synced and closed here; any failure
     // among them keeps the old file.
     writer.reset();
-    stdoutStream.reset();
+    if (wavStream && ! toStdout && ! wavStream->finish())
+        return fail (writeFailure());
+    wavStream.reset();
+    stream.reset();
     if (replacing && ! replacing->commit())
-        return fail ({ failedWrite() + ": " + replacing->error() + "; '" + output.getFileName() + "' is unchanged", exitFile });
+        return fail ({ failedWrite() + ": " + replacing->error() + "; '" + shownName (output) + "' is unchanged", exitFile });
     if (stdoutStatus.failed())
         return fail ({ failedWrite() + ": " + stdoutStatus.error, exitFile });
     return outcome;

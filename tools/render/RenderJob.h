@@ -1,6 +1,8 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "StreamInput.h"
+
 
 #include "engine/PelmoraProcessor.h"
 
@@ -13,12 +15,16 @@ namespace pmrender
 struct RenderJob
 {
     juce::File input;                         // none: the demo signal
+    juce::String inputName;                   // the input as the user named it, for messages
+    bool inputIsStream = false;               // a pipe or FIFO, kept in a file while it renders
     juce::File output;                        // none: standard output, or no audio for a snapshot
     std::optional<juce::int64> pullSeed;      // none: pull afresh
     juce::File preset;                        // a resolved --preset, or none
     juce::File savePreset;                    // none: not saved
     juce::File chainReport;                   // none: not saved
     juce::Array<juce::File> protectedFiles;   // the batch's other inputs, never to be overwritten
+    std::shared_ptr<StreamInput> stream;      // keeps the bytes of a streamed input
+    juce::String problem;                     // why the input cannot be read, found while planning
 };
 
 struct RenderOutcome
@@ -28,9 +34,15 @@ struct RenderOutcome
     juce::StringArray warnings;
     juce::String report;                      // the chain, as text or JSON
     juce::String summary;                     // the chain on one line
-    double seconds = 0.0;
+    juce::var chain;                          // the chain for JSON
+    juce::int64 noiseSeed = 0;
+    double seconds = 0.0;                     // rendered, the tail included
+    double tailSeconds = 0.0;
     int channels = 0;
-    double sampleRate = 0.0;
+    double sampleRate = 0.0;                  // of the output
+    int bits = 0;
+    std::optional<double> gainDb;             // applied for --loudness
+    float peak = 0.0f;
 };
 
 /** What happens after the audio has run through the chain instead of writing it (--snapshot). */

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,28 @@ namespace
         return mask;
     }
 
+    juce::String temporaryPrefix (const juce::File& target)
+    {
+        return "." + target.getFileName() + ".part-";
+    }
+
+    /** Removes the temporary files of the target's naming that no live writer holds locked. */
+    void removeLeftovers (const juce::File& target)
+    {
+        const auto prefix = temporaryPrefix (target);
+        for (const auto& file : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*"))
+        {
+            const auto path = file.getFullPathName().toStdString();
+            const int held = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (held < 0)
+                continue;
+            struct stat info {};
+            if (::fstat (held, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::getuid() && ::flock (held, LOCK_EX | LOCK_NB) == 0)
+                ::unlink (path.c_str());
+            ::close (held);
+        }
+    }
+
     void removeAndDie (int signalNumber)
     {
         for (auto& entry : inProgress)
@@ -66,8 +89,10 @@ namespace
 
 ReplacingFile::ReplacingFile (const juce::File& t) : target (t)
 {
+    removeLeftovers (target);
+
     // Hidden and beside the target: the rename stays on one file system, so it is atomic.
-    auto pattern = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".part-XXXXXX").getFullPathName().toStdString();
+    auto pattern = target.getParentDirectory().getChildFile (temporaryPrefix (target) + "XXXXXX").getFullPathName().toStdString();
 
     // No signal may come between making the file and telling the handler of it.
     sigset_t all, previous;
@@ -78,12 +103,24 @@ ReplacingFile::ReplacingFile (const juce::File& t) : target (t)
     {
         tempPath = juce::String::fromUTF8 (pattern.c_str());
         slot = registerTemporary (tempPath.toRawUTF8());
+        // The lock belongs to the open file, which a duplicate keeps open after the stream
+        // has closed its descriptor, until the file is in place.
+        lockFd = ::flock (fd, LOCK_EX) == 0 ? ::fcntl (fd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (lockFd < 0)
+        {
+            status.record (systemError ("cannot lock a file in the folder"));
+            unregisterTemporary (slot);
+            ::unlink (pattern.c_str());
+            ::close (fd);
+            fd = -1;
+            tempPath.clear();
+        }
     }
     else
         tempPath.clear();
     pthread_sigmask (SIG_SETMASK, &previous, nullptr);
 
-    if (fd < 0)
+    if (fd < 0 && ! status.failed())
         status.record (systemError ("cannot create a file in the folder"));
 }
 
@@ -96,6 +133,8 @@ ReplacingFile::~ReplacingFile()
         unregisterTemporary (slot);
         ::unlink (tempPath.toRawUTF8());
     }
+    if (lockFd >= 0)
+        ::close (lockFd);
 }
 
 std::unique_ptr<juce::OutputStream> ReplacingFile::createStream()

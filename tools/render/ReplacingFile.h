@@ -12,6 +12,10 @@ namespace pmrender
     bytes go to a temporary file beside it, every write, flush, sync and close is checked, and only
     a file written whole is renamed over the target. Whatever else happens (a failure, an early
     return, SIGINT or SIGTERM) removes the temporary file and leaves the target as it was.
+
+    A SIGKILL leaves the temporary file behind. So the writer holds a lock on it while it lives,
+    and the next ReplacingFile of the same target removes the temporary files of its naming
+    that nobody holds: those of writers that died, never those of one still writing.
 */
 class ReplacingFile
 {
@@ -35,7 +39,8 @@ private:
     juce::File target;
     juce::String tempPath;
     int fd = -1;
-    int slot = -1;   // in the signal handler's table
+    int lockFd = -1;   // holds the lock until the file is in place, after the stream has closed fd
+    int slot = -1;     // in the signal handler's table
     bool streamHandedOut = false;
     WriteStatus status;
 

@@ -1,5 +1,7 @@
 #include "SettingsText.h"
 
+#include "Json.h"
+
 #include "fx/Catalogue.h"
 
 #include <algorithm>
@@ -42,13 +44,51 @@ namespace
         }
         return {};
     }
+
+    /** The value in the unit its text shows, and that unit. */
+    juce::var json (const pm::NamedSetting& s)
+    {
+        using pm::SettingUnit;
+        const auto shown = text (s);
+        auto plain = [&] (const juce::var& value) {
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("value", value);
+            object->setProperty ("unit", juce::var());
+            object->setProperty ("text", shown);
+            return juce::var (object);
+        };
+        switch (s.unit)
+        {
+            case SettingUnit::seconds:      return measured (s.value * 1000.0, "ms", shown);
+            case SettingUnit::milliseconds: return measured (s.value, "ms", shown);
+            case SettingUnit::hertz:        return measured (s.value, "Hz", shown);
+            case SettingUnit::decibels:     return measured (s.value, "dB", shown);
+            case SettingUnit::share:        return measured (s.value * 100.0, "%", shown);
+            case SettingUnit::ratio:        return measured (s.value, ":1", shown);
+            case SettingUnit::beats:        return measured (s.value, "beats", shown);
+            case SettingUnit::semitones:    return measured (s.value, "semitones", shown);
+            case SettingUnit::bits:         return measured (s.value, "bits", shown);
+            case SettingUnit::samples:      return measured (s.value, "samples", shown);
+            case SettingUnit::times:        return measured (s.value, "x", shown);
+            case SettingUnit::perSecond:    return measured (s.value, "per second", shown);
+            case SettingUnit::onOff:        return plain (s.value != 0.0);
+            case SettingUnit::choice:       return plain (juce::String (s.label));
+            case SettingUnit::wobble:
+            {
+                auto depth = measured (s.value, "ms", shown);
+                depth.getDynamicObject()->setProperty ("rate", measured (s.rateHz, "Hz", hz (s.rateHz)));
+                return depth;
+            }
+        }
+        return {};
+    }
 }
 
 std::vector<NamedSetting> describeSettings (int type, const float* p)
 {
     std::vector<NamedSetting> described;
     for (const auto& s : pm::describeSettings (type, p))
-        described.push_back ({ s.name, text (s) });
+        described.push_back ({ s.name, text (s), json (s) });
     return described;
 }
 

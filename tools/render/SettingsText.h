@@ -7,10 +7,12 @@
 namespace pmrender
 {
 
-/** One of an effect's settings in its own terms: "delay" "243 ms". */
+/** One of an effect's settings in its own terms: "delay" "243 ms", and for scripts the same as
+    {"value": 243, "unit": "ms", "text": "243 ms"}. */
 struct NamedSetting
 {
     juce::String name, text;
+    juce::var json;
 };
 
 /** What an effect type makes of its three settings p0..p2, in milliseconds, hertz, decibels,
