@@ -58,6 +58,13 @@ void SweepLfo::reset() noexcept
 
 void SweepLfo::fill (float* out, int n) noexcept
 {
+    fillArguments (out, n);
+    for (int i = 0; i < n; ++i)
+        out[i] = std::sin (out[i]);
+}
+
+void SweepLfo::fillArguments (float* out, int n) noexcept
+{
     float p = phase;   // kept in a register: out might alias the member
     const auto advance = [&p] (float increment) {
         const float last = p;
@@ -93,9 +100,6 @@ void SweepLfo::fill (float* out, int n) noexcept
         }
     }
     phase = p;
-
-    for (int i = 0; i < n; ++i)
-        out[i] = std::sin (out[i]);
 }
 
 } // namespace pm

@@ -29,6 +29,10 @@ public:
     /** The next n values. */
     void fill (float* out, int n) noexcept;
 
+    /** The arguments fill() takes the sines of (the phase less π), for a caller that takes them
+        itself. */
+    void fillArguments (float* out, int n) noexcept;
+
 private:
     /** The rate before the first setRate(), from which a setRate() before reset() glides. */
     static constexpr float initialRateHz = 440.0f;

@@ -89,17 +89,22 @@ int SweptAllPass::sweep (int n) noexcept
     const int updates = first < n ? (n - first + updateEvery - 1) / updateEvery : 0;
     if (updates > 0)
     {
-        lfo.fill (sweepValues, updates);
-        depthGain.applyGain (sweepValues, updates);
+        lfo.fillArguments (sweepArguments, updates);
+        if (depthGain.isSmoothing())
+            for (int k = 0; k < updates; ++k)
+                sweepGains[k] = depthGain.getNextValue();
+        else
+            std::fill (sweepGains, sweepGains + updates, depthGain.getTargetValue());
         lowestLog = log10Of (lowestCutoff);
         logSpan = log10Of (highestCutoff()) - lowestLog;
     }
     return updates;
 }
 
-float SweptAllPass::coefficientAt (float sweepValue) const noexcept
+float SweptAllPass::coefficientAt (int update) const noexcept
 {
-    const float onScale = juce::jlimit (0.0f, 1.0f, sweepValue + centreOnScale);
+    const float sweep = std::sin (sweepArguments[update]) * sweepGains[update];
+    const float onScale = juce::jlimit (0.0f, 1.0f, sweep + centreOnScale);
     const float cutoff = std::pow (ten, onScale * logSpan + lowestLog);
     const auto g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
     return g / (1 + g);
@@ -179,12 +184,12 @@ void SweptAllPass::filterRun (float* const* x, int n, int updates) noexcept
     // before it run, in that idle time.
     const int beforeUpdates = (updateEvery - counter) % updateEvery;
     filter (0, std::min (beforeUpdates, n));
-    float upcoming = updates > 0 ? coefficientAt (sweepValues[0]) : 0.0f;
+    float upcoming = updates > 0 ? coefficientAt (0) : 0.0f;
     for (int u = 0, i = beforeUpdates; u < updates; ++u, i += updateEvery)
     {
         k = lanes::splat (upcoming);
         if (u + 1 < updates)
-            upcoming = coefficientAt (sweepValues[u + 1]);
+            upcoming = coefficientAt (u + 1);
         filter (i, std::min (i + updateEvery, n));
     }
 

@@ -61,10 +61,12 @@ private:
     void update() noexcept;
     /** The top of the cut-offs' log scale at this rate. */
     float highestCutoff() const noexcept;
-    /** The sweep's values at the updates among the run's next n samples; returns their count. */
+    /** What the sweep's values at the updates among the run's next n samples come from, the
+        sine's arguments and gains; returns their count. */
     int sweep (int n) noexcept;
-    /** The stages' coefficient at an update whose sweep has `value`. */
-    float coefficientAt (float value) const noexcept;
+    /** The stages' coefficient at one of them: its sine, cut-off and tangent, worked out while
+        the samples before it run. */
+    float coefficientAt (int update) const noexcept;
     template <int count>
     void filterRun (float* const* x, int n, int updates) noexcept;
 
@@ -86,7 +88,8 @@ private:
     lanes::Lanes states[numStages] {};
     lanes::Lanes lastOutput {};
 
-    alignas (16) float sweepValues[maxUpdates];
+    alignas (16) float sweepArguments[maxUpdates];
+    alignas (16) float sweepGains[maxUpdates];
     alignas (16) float gains[maxChannels][run];
 };
 
