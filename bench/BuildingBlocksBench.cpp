@@ -7,6 +7,7 @@
 #include "dsp/ExpBelowZero.h"
 #include "dsp/OnePoleRun.h"
 #include "dsp/RationalTanh.h"
+#include "dsp/SampleBounds.h"
 
 namespace
 {
@@ -48,8 +49,24 @@ void onePoleRun (benchmark::State& state)
     }
     pmbench::reportAudioCost (state, block, rate);
 }
+
+/** The slot's test for damage, once over a block: what each running slot pays for it on its
+    input and on each effect's output. */
+void sampleBoundCheck (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    source.next (buffer, block);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::DoNotOptimize (pm::anyBeyondBound (buffer.getArrayOfReadPointers(), 2, block));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
 }
 
 BENCHMARK (rationalTanh);
 BENCHMARK (expBelowZero);
 BENCHMARK (onePoleRun);
+BENCHMARK (sampleBoundCheck);

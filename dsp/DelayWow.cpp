@@ -1,7 +1,7 @@
 #include "dsp/DelayWow.h"
 
 #include "dsp/DelayLine.h"
-#include "dsp/VectorMaths.h"
+#include "dsp/PreciseMaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -61,8 +61,8 @@ void DelayWow::startStretch (double increment) noexcept
 
     // sin (first + x) = sin first + (sin first · (cos x − 1) + cos first · sin x), with the
     // offsets' terms kept for the stride, which changes only with the phase's binade.
-    firstSine = std::sin (first);
-    firstCosine = std::cos (first);
+    firstSine = precise::sin (first);
+    firstCosine = precise::cos (first);
     if (stride != offsetStride)
     {
         for (int i = 0; i < stretch; ++i)
@@ -112,9 +112,8 @@ void DelayWow::delays (float* delay, int n, const Scale& scale) noexcept
                     sine[j] = phase;
                     advance (scale.increment);
                 }
-            vec::sin (sine, sine, m);
             for (int j = 0; j < m; ++j)
-                out[j] = delayOf (sine[j]);
+                out[j] = delayOf (precise::sin (sine[j]));
         }
 
         position += m;

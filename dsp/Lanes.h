@@ -297,6 +297,21 @@ namespace detail
             store (out + i, kernel (load<WideLanes> (in + i)...));
         return i;
     }
+
+    /** any()'s whole eights; found is set where `holds` held for one of them. */
+    template <typename Predicate>
+    [[gnu::target ("avx2"), gnu::flatten]] int anyOfEights (const float* in, int n, Predicate holds, bool& found) noexcept
+    {
+        WideIntLanes eight {};
+        int i = 0;
+        for (; i + wideWidth <= n; i += wideWidth)
+            eight |= holds (load<WideLanes> (in + i));
+        int anyLane = 0;
+        for (int l = 0; l < wideWidth; ++l)
+            anyLane |= eight[l];
+        found = anyLane != 0;
+        return i;
+    }
 #endif
 
     template <typename Kernel, typename... In>
@@ -359,6 +374,29 @@ template <typename Kernel>
 inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
 {
     detail::run (out, n, kernel, in);
+}
+
+/** Whether `holds` is true of any of a run's n values: a callable of a value type (float, Lanes,
+    WideLanes) that it takes, giving a bool for a float and all bits set in the lanes where it
+    holds; eight values at a time where wide() says so and it takes WideLanes, then four, then
+    one. */
+template <typename Predicate>
+inline bool any (const float* in, int n, Predicate holds) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if PM_WIDE_LANES
+    if constexpr (std::is_invocable_v<Predicate&, WideLanes>)
+        if (n >= wideWidth && wide())
+            i = detail::anyOfEights (in, n, holds, found);
+#endif
+    IntLanes four {};
+    for (; i + width <= n; i += width)
+        four |= holds (load<Lanes> (in + i));
+    found = found || (four[0] | four[1] | four[2] | four[3]) != 0;
+    for (; i < n; ++i)
+        found = holds (in[i]) || found;
+    return found;
 }
 
 /** The same with two inputs: out[i] = kernel (a[i], b[i]). */

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "dsp/PreciseMaths.h"
 
-#include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace pm
 {
@@ -21,7 +21,7 @@ struct OnePole
         1 − gain it passes DC at unity. */
     static float lowPassGain (float hz, float sampleRate) noexcept
     {
-        return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * hz / sampleRate);
+        return 1.0f - precise::exp (-juce::MathConstants<float>::twoPi * hz / sampleRate);
     }
 
     /** That low-pass. */

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "dsp/VectorMaths.h"
+#include "dsp/SineOfTurns.h"
 
 #include <juce_core/juce_core.h>
-
-#include <cmath>
 
 namespace pm
 {
@@ -33,15 +31,15 @@ public:
     }
 
     /** nextSample() for `numSamples` samples into `out`: the phases first, then their sines in
-        one vector call. The same values as one call at a time. */
+        one vector pass. The same values as one call at a time. */
     void fill (float* out, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            out[i] = juce::MathConstants<float>::twoPi * phase;
+            out[i] = phase;
             advance();
         }
-        vec::sin (out, out, numSamples);
+        sineOfTurns (out, out, numSamples);
     }
 
     void skip (int numSamples) noexcept

@@ -1,7 +1,8 @@
 #include "dsp/SweptAllPass.h"
 
+#include "dsp/PreciseMaths.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace pm
 {
@@ -17,8 +18,6 @@ namespace
     constexpr float lowestCutoff = 20.0f;
     constexpr double highestCutoffHz = 20000.0, highestCutoffShare = 0.49;
     constexpr float ten = 10.0f;
-
-    float log10Of (float x) noexcept { return std::log10 (x); }
 }
 
 SweptAllPass::SweptAllPass (float wetShare) noexcept : wet (wetShare), dry (1.0f - wetShare) {}
@@ -39,8 +38,8 @@ void SweptAllPass::setCentreFrequency (float hz) noexcept
 {
     // On the scale of the rate it is set at, as JUCE's phaser maps it.
     centreHz = hz;
-    const float lowest = log10Of (lowestCutoff), highest = log10Of (highestCutoff());
-    centreOnScale = (log10Of (centreHz) - lowest) / (highest - lowest);
+    const float lowest = precise::log10 (lowestCutoff), highest = precise::log10 (highestCutoff());
+    centreOnScale = (precise::log10 (centreHz) - lowest) / (highest - lowest);
 }
 
 void SweptAllPass::setFeedback (float share) noexcept
@@ -95,18 +94,18 @@ int SweptAllPass::sweep (int n) noexcept
                 sweepGains[k] = depthGain.getNextValue();
         else
             std::fill (sweepGains, sweepGains + updates, depthGain.getTargetValue());
-        lowestLog = log10Of (lowestCutoff);
-        logSpan = log10Of (highestCutoff()) - lowestLog;
+        lowestLog = precise::log10 (lowestCutoff);
+        logSpan = precise::log10 (highestCutoff()) - lowestLog;
     }
     return updates;
 }
 
 float SweptAllPass::coefficientAt (int update) const noexcept
 {
-    const float sweep = std::sin (sweepArguments[update]) * sweepGains[update];
+    const float sweep = precise::sin (sweepArguments[update]) * sweepGains[update];
     const float onScale = juce::jlimit (0.0f, 1.0f, sweep + centreOnScale);
-    const float cutoff = std::pow (ten, onScale * logSpan + lowestLog);
-    const auto g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    const float cutoff = precise::pow (ten, onScale * logSpan + lowestLog);
+    const auto g = (float) precise::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
     return g / (1 + g);
 }
 

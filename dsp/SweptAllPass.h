@@ -14,16 +14,17 @@ namespace pm
     Six first-order all-passes whose shared cut-off a sine sweeps around a centre (on a log
     scale, updated every fourth sample), their output fed back into their input and mixed with
     the dry signal in fixed shares: the phaser. It computes what JUCE's phaser
-    (juce::dsp::Phaser<float>) does with the same settings, to the bit.
+    (juce::dsp::Phaser<float>) does with the same settings, step for step, but with a sine, powers
+    and a tangent of our own (dsp/PreciseMaths.h) where JUCE's call glibc's, whose bits differ from
+    CPU to CPU.
 
     JUCE's phaser works one channel after the other, and every fourth sample of each it sets
     the six filters' cut-off, each filter working out its coefficient from a tangent in double
     precision: twelve tangents in stereo where one gives them all. Here each update's cut-off
     and coefficient are found once, while the samples before it run, and the channels run side
     by side in the lanes of one vector, every lane through the same single-precision operations
-    in the same order as JUCE's code, so every value has the same bits. The recursion through
-    the stages and the feedback stays sample by sample: each output waits on the one before it,
-    which sets the floor of its cost.
+    in the same order as JUCE's code. The recursion through the stages and the feedback stays
+    sample by sample: each output waits on the one before it, which sets the floor of its cost.
 */
 class SweptAllPass
 {

@@ -2,6 +2,7 @@
 
 #include "dsp/Blend.h"
 #include "dsp/Lanes.h"
+#include "dsp/SampleBounds.h"
 #include "engine/Pull.h"
 #include "engine/StateDocument.h"
 
@@ -331,8 +332,12 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 dryBuffer.copyFrom (1, 0, second, n);
         }
 
+        // Damage (a sample that is NaN or far beyond any audio) is looked for once in the chain's
+        // input and once in each effect's output; each slot passes on whether it may have reached
+        // its own output, so that every effect it reaches restarts.
+        bool damaged = chainRuns && pm::anyBeyondBound (io, slotChannels, n);
         for (size_t i = 0; i < slots.size(); ++i)
-            slots[i].process (io, slotChannels, n, slotAmount (i), bpm);
+            damaged = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, damaged);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChainState.h"
+#include "engine/LinearRamp.h"
 #include "engine/Parameters.h"
 #include "engine/Slot.h"
 #include "fx/Tempo.h"
@@ -92,7 +93,7 @@ private:
     PelmoraProcessor (std::optional<juce::int64> pullSeed, juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
     juce::AudioBuffer<float> dryBuffer;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    pm::LinearRamp mixSmoothed;
     std::atomic<int> stateLoads { 0 };   // counts applied state documents
     int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
     bool transportPlaying = false;       // audio thread: as the host last reported it

@@ -1,6 +1,7 @@
 #include "engine/Slot.h"
 
 #include "dsp/Blend.h"
+#include "dsp/SampleBounds.h"
 
 #include <algorithm>
 
@@ -172,7 +173,29 @@ void Slot::crossfade (int numChannels, int numSamples) noexcept
     fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
 }
 
+bool Slot::runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept
+{
+    auto& effect = *fx[(size_t) effectType];
+    effect.setTempo (bpm);
+    effect.process (io, numChannels, numSamples);
+
+    // A sample that is not finite, or one huge enough to overflow a filter, would stay in the
+    // effect's lines, loops and filters for good, and a delay line may hold it for seconds before
+    // it shows. Such an input, or such an output (a state that overflowed), restarts the effect,
+    // so that clean input sounds clean again from the next block.
+    const bool damagedOutput = anyBeyondBound (io, numChannels, numSamples);
+    if (damagedInput || damagedOutput)
+        effect.reset();
+    return damagedOutput;
+}
+
 void Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept
+{
+    // Only a slot that runs an effect needs to know.
+    process (channels, numChannels, numSamples, amount, bpm, update() && anyBeyondBound (channels, numChannels, numSamples));
+}
+
+bool Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, bool damagedInput) noexcept
 {
     applyPublished();
     amountSmoothed.setTargetValue (amount);
@@ -180,42 +203,29 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
     if (activeType == 0 && fadeRemaining == 0)
     {
         amountSmoothed.skip (numSamples);
-        return;
+        return damagedInput;
     }
 
     // At full amount, held, and with no fade the blend is the effect's output itself (and not
     // dry + (wet − dry) · 1, which rounds): the effect runs in place.
     if (fadeRemaining == 0 && isEffectType (activeType) && ! amountSmoothed.isSmoothing()
         && amountSmoothed.getCurrentValue() == 1.0f)
-    {
-        auto& effect = *fx[(size_t) activeType];
-        effect.setTempo (bpm);
-        effect.process (channels, numChannels, numSamples);
-        return;
-    }
+        return runEffect (activeType, channels, numChannels, numSamples, bpm, damagedInput);
 
     // The input stays in `channels` until the final blend overwrites it sample by sample, so it
     // serves as the dry signal without a copy.
     copyInput (wetBuffer, channels, numChannels, numSamples);
 
+    // The output blends the input with the effects' outputs, so damage in any of them may reach it.
+    bool damagedOutput = damagedInput;
     if (isEffectType (activeType))
-    {
-        auto& effect = *fx[(size_t) activeType];
-        effect.setTempo (bpm);
-        effect.process (wetBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-    }
+        damagedOutput = runEffect (activeType, wetBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, damagedInput) || damagedOutput;
 
     if (fadeRemaining > 0)
     {
         copyInput (fadeBuffer, channels, numChannels, numSamples);
-
         if (isEffectType (fadingType))
-        {
-            auto& effect = *fx[(size_t) fadingType];
-            effect.setTempo (bpm);
-            effect.process (fadeBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-        }
-
+            damagedOutput = runEffect (fadingType, fadeBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, damagedInput) || damagedOutput;
         crossfade (numChannels, numSamples);
     }
 
@@ -224,11 +234,12 @@ void Slot::process (float* const* channels, int numChannels, int numSamples, flo
         const float a = amountSmoothed.getCurrentValue();
         for (int c = 0; c < numChannels; ++c)
             blendRun (channels[c], wetBuffer.getReadPointer (c), channels[c], numSamples, a);
-        return;
+        return damagedOutput;
     }
 
     const float* wet[2] = { wetBuffer.getReadPointer (0), wetBuffer.getReadPointer (1) };
     blendRamp (channels, wet, channels, numChannels, numSamples, [this] { return amountSmoothed.getNextValue(); });
+    return damagedOutput;
 }
 
 } // namespace pm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LinearRamp.h"
 #include "fx/Catalogue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -56,6 +57,12 @@ public:
         prepared block size); amount is the target in 0..1, bpm the host tempo. */
     void process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept;
 
+    /** The same along a chain, which knows whether damage (a sample that is NaN or beyond
+        sampleBound, fx/SampleBounds.h) may have reached this slot's input: an effect that meets
+        damage restarts after the block. Returns whether damage may have reached the output, for
+        the next slot, so that each block of audio is checked once on its way down the chain. */
+    bool process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, bool damagedInput) noexcept;
+
     /** Replaces the effect object of an effect type; used to host custom or probing effects.
         Must not be called while the slot processes; the new object is prepared on the next
         prepare(). */
@@ -79,11 +86,12 @@ private:
     int fadeLength = 1;
     juce::AudioBuffer<float> wetBuffer, fadeBuffer;
     std::vector<float> gains;   // per-sample crossfade weights of the current block
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amountSmoothed;
+    LinearRamp amountSmoothed;
 
     void store (int newType, float p0, float p1, float p2) noexcept;
     void applyPublished() noexcept;
     void crossfade (int numChannels, int numSamples) noexcept;
+    bool runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Slot)
     JUCE_DECLARE_NON_MOVEABLE (Slot)

@@ -1,7 +1,10 @@
 #include "fx/CompFx.h"
 
+#include "dsp/PreciseMaths.h"
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,31 @@ namespace
         near the dry level. */
     constexpr float makeupShare = 0.5f;
 
+    /** The compressor's quantities as the effect uses them. Settings from a document may be
+        anything; non-finite ones act as the middle setting, and the derived quantities are kept
+        where the compressor's maths stays finite. */
+    struct Levels
+    {
+        float thresholdDb, ratio, attackMs, releaseMs;
+    };
+
+    Levels levelsOf (const float* p) noexcept
+    {
+        const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
+        return { juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0)),
+                 juce::jmax (1.0f, ratios.map (p1)),
+                 juce::jmax (0.0f, attacksMs.map (p2)),
+                 juce::jmax (0.0f, releasesMs.map (p2)) };
+    }
+
+    /** The make-up in dB, in this one precision and order for the effect and for what its
+        description shows: the same level in double precision can round to a gain one step
+        away (as at T −18.42 dB, R 3.40), which moves every sample after it. */
+    float makeupDb (const Levels& l) noexcept
+    {
+        return -makeupShare * l.thresholdDb * (1.0f - 1.0f / l.ratio);
+    }
+
     /** The times in seconds for showing them, so that a time on a half millisecond reads as it
         is written instead of as its quotient's rounding. */
     constexpr float msPerSecond = 1000.0f;
@@ -30,9 +58,9 @@ namespace
 
 CompFx::~CompFx() = default;
 
-void CompFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+void CompFx::prepare (double sampleRate, int, int)
 {
-    comp.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), (juce::uint32) juce::jmax (1, numChannels) });
+    comp.prepare (sampleRate);
 }
 
 void CompFx::reset()
@@ -42,22 +70,9 @@ void CompFx::reset()
 
 void CompFx::setParams (const float* p)
 {
-    // Settings from a document may be anything; non-finite ones act as the middle setting, and
-    // the derived quantities are kept where the compressor's maths stays finite.
-    const float p0 = finiteOr (p[0], middleSetting), p1 = finiteOr (p[1], middleSetting), p2 = finiteOr (p[2], middleSetting);
-
-    const float threshold = juce::jlimit (-thresholdLimitDb, thresholdLimitDb, thresholdsDb.map (p0));
-    const float ratio = juce::jmax (1.0f, ratios.map (p1));
-    const float attackMs = juce::jmax (0.0f, attacksMs.map (p2));
-    const float releaseMs = juce::jmax (0.0f, releasesMs.map (p2));
-
-    comp.setThreshold (threshold);
-    comp.setRatio (ratio);
-    comp.setAttack (attackMs);
-    comp.setRelease (releaseMs);
-
-    const float makeupDb = -makeupShare * threshold * (1.0f - 1.0f / ratio);
-    makeup = juce::Decibels::decibelsToGain (makeupDb);
+    const auto levels = levelsOf (p);
+    comp.setLevels (levels.thresholdDb, levels.ratio, levels.attackMs, levels.releaseMs);
+    makeup = precise::decibelsToGain (makeupDb (levels));
 }
 
 void CompFx::process (float* const* channels, int numChannels, int numSamples)
@@ -65,9 +80,9 @@ void CompFx::process (float* const* channels, int numChannels, int numSamples)
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
-    comp.process (juce::dsp::ProcessContextReplacing<float> (block));
-    block.multiplyBy (makeup);
+    comp.process (channels, numChannels, numSamples);
+    for (int c = 0; c < std::min (numChannels, PeakCompressor::maxChannels); ++c)
+        juce::FloatVectorOperations::multiply (channels[c], makeup, numSamples);
 }
 
 NamedSettings CompFx::describe (const float* p)
@@ -78,7 +93,7 @@ NamedSettings CompFx::describe (const float* p)
              { "ratio", ratio, SettingUnit::ratio },
              { "attack", attacksSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
              { "release", releasesSeconds.mapPrecisely (p[2]), SettingUnit::seconds },
-             { "makeup", -(double) makeupShare * threshold * (1.0 - 1.0 / ratio), SettingUnit::decibels } };
+             { "makeup", (double) makeupDb (levelsOf (p)), SettingUnit::decibels } };
 }
 
 } // namespace pm

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "dsp/PeakCompressor.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 namespace pm
 {
@@ -21,7 +20,7 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
-    juce::dsp::Compressor<float> comp;
+    PeakCompressor comp;
     float makeup = 1.0f;
 };
 

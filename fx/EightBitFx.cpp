@@ -224,6 +224,9 @@ void EightBitFx::process (float* const* channels, int numChannels, int numSample
         const int len = std::min (chunk, numSamples - start);
         int at[chunk + 1];
         const int renewals = countdown.advance (len, at);
+        // Without channels only the countdown runs, so that the holds stay in step with time.
+        if (count < 1)
+            continue;
 
         // Both channels' new values in one array, side by side, so that they share the vector
         // calls and each hold finds its pair in one place.

@@ -2,11 +2,12 @@
 
 #include "dsp/HeldValues.h"
 #include "dsp/Lanes.h"
+#include "dsp/PreciseMaths.h"
 #include "dsp/Quantise.h"
 #include "dsp/RandomRun.h"
 #include "dsp/RationalTanh.h"
 #include "dsp/SafeNumbers.h"
-#include "dsp/VectorMaths.h"
+#include "dsp/SineOfTurns.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
@@ -244,7 +245,7 @@ void LoFiFx::setParams (const float* p)
     // A negative corner would put the high-pass pole outside the unit circle, and the filter
     // would grow without end.
     const float fh = highPassCornersHz.map (p0);
-    const float hp = std::min (std::exp (-twoPi * fh / fs), 1.0f);
+    const float hp = std::min (precise::exp (-twoPi * fh / fs), 1.0f);
     highPass = { hp, hp };
 
     lowPass = OnePole::lowPass (lowestLowPassHz * std::exp2 (p0), fs);
@@ -286,9 +287,7 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
 
         float delay[chunk];
         wowPhase = wowPhases (wowPhase, wowInc, delay, n);
-        for (int i = 0; i < n; ++i)
-            delay[i] *= twoPi;
-        vec::sin (delay, delay, n);
+        sineOfTurns (delay, delay, n);
         for (int i = 0; i < n; ++i)
         {
             const float d = (0.5f * delay[i] + 0.5f) * wowDepth + nearestDelay;

@@ -1,9 +1,12 @@
 #include "fx/PhaserFx.h"
 
+#include "dsp/PreciseMaths.h"
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pm
 {
@@ -22,20 +25,16 @@ namespace
 
     /** Equal parts dry and shifted: the notches come from their sum. */
     constexpr float wetShare = 0.5f;
-
-    /** The longest piece of silence the phaser hears at once while it is given no channels. */
-    constexpr int silenceBlock = 512;
 }
 
 PhaserFx::PhaserFx() : phaser (wetShare) {}
 
 PhaserFx::~PhaserFx() = default;
 
-void PhaserFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
+void PhaserFx::prepare (double sampleRate, int, int numChannels)
 {
     preparedChannels = juce::jlimit (1, SweptAllPass::maxChannels, numChannels);
     phaser.prepare (sampleRate, preparedChannels);
-    silence.setSize (preparedChannels, juce::jlimit (1, silenceBlock, maxBlockSize), false, false, true);
 }
 
 void PhaserFx::reset()
@@ -50,11 +49,11 @@ void PhaserFx::setParams (const float* p)
 
     const float rateHz = ratesHz.map (p0);
     const float depth = depths.map (p1);
-    const float centreHz = lowestCentreHz * std::pow (centreSweep, p2);
+    const float centreHz = lowestCentreHz * precise::pow (centreSweep, p2);
     const float feedback = feedbacks.map (p1);
 
     // The LFO cannot run backwards and, at huge rates, would never finish wrapping its phase, so
-    // the rate stays within the phaser's documented 0..100 Hz. A depth beyond the documented 0..1
+    // the rate stays within 0..100 Hz. A depth beyond 0..1
     // throws the all-pass cut-offs between the ends of their range, which with strong feedback
     // can pump the loop up without bound. The feedback stays just inside unity: at unity itself the
     // resonance keeps growing for as long as the input lasts.
@@ -66,20 +65,25 @@ void PhaserFx::setParams (const float* p)
 
 void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    if (preparedChannels == 0 || numSamples <= 0)
+    if (preparedChannels < 1 || numSamples < 1)
         return;
 
     if (numChannels > 0)
     {
-        phaser.process (channels, juce::jmin (numChannels, preparedChannels), numSamples);
+        phaser.process (channels, numChannels, numSamples);
         return;
     }
 
-    // No channels: time still passes for the sweep, and the phaser hears silence meanwhile.
-    for (int start = 0; start < numSamples; start += silence.getNumSamples())
+    // No channels: time still passes for the sweep, as the effect contract asks, and the phaser
+    // hears silence meanwhile.
+    constexpr int piece = 256;
+    float silence[SweptAllPass::maxChannels][piece];
+    float* silent[SweptAllPass::maxChannels] = { silence[0], silence[1] };
+    for (int start = 0; start < numSamples; start += piece)
     {
-        silence.clear();
-        phaser.process (silence.getArrayOfWritePointers(), preparedChannels, juce::jmin (silence.getNumSamples(), numSamples - start));
+        for (auto& channel : silence)
+            std::fill (std::begin (channel), std::end (channel), 0.0f);
+        phaser.process (silent, preparedChannels, std::min (piece, numSamples - start));
     }
 }
 

@@ -7,8 +7,7 @@
 namespace pm
 {
 
-/** Six swept all-passes that sound as JUCE's phaser does, their depth and feedback tied to one
-    setting, their mix fixed at half. */
+/** A six-stage phaser, its depth and feedback tied to one setting, its mix fixed at half. */
 class PhaserFx final : public Fx
 {
 public:
@@ -23,10 +22,7 @@ public:
 
 private:
     SweptAllPass phaser;
-    // The phaser's per-channel state is set up by prepare(); until then nothing is handed to it.
-    int preparedChannels = 0;
-    // What the phaser hears while it is given no channels: its sweep goes on in silence.
-    juce::AudioBuffer<float> silence;
+    int preparedChannels = 0;   // none until prepare(): nothing reaches the phaser before it
 };
 
 } // namespace pm

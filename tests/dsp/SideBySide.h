@@ -1,7 +1,8 @@
 #pragma once
 
-// Renders a JUCE class and the block of ours that replaces it side by side, through the same
-// calls, and finds the first sample whose bits differ.
+// Renders a plain class (JUCE's, or one that runs as JUCE's code does) and the block of ours
+// that gives its bits side by side, through the same calls, and finds the first sample whose
+// bits differ.
 
 #include "dsp/Lanes.h"
 
@@ -118,7 +119,7 @@ std::string renderSideBySide (const std::function<std::unique_ptr<Pair>()>& make
 }
 
 /** A block with an infinity and a NaN in it, then a reset, then noise: where the second output
-    first differs from the JUCE class's, which a reset clears of everything. */
+    first differs from the plain class's, which a reset clears of everything. */
 template <typename Pair>
 std::string renderAfterReset (const std::function<std::unique_ptr<Pair>()>& make, const Script& script)
 {

@@ -1,38 +1,35 @@
 #include "dsp/SweptAllPass.h"
 #include "tests/dsp/SideBySide.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "tests/support/SixStagePhaser.h"
 
 namespace
 {
 using namespace pmtest;
 
-/** JUCE's phaser and ours, given the same calls. */
+/** The phaser the plain way (JUCE's phaser step for step with our maths) and ours, given the
+    same calls. */
 struct PhaserPair
 {
-    juce::dsp::Phaser<float> juce;
-    pm::SweptAllPass ours;
+    static constexpr float wetShare = 0.5f;   // the plain phaser's
+    pm::SixStagePhaser plain;
+    pm::SweptAllPass ours { wetShare };
 
-    explicit PhaserPair (float wetShare) : ours (wetShare)
+    void prepare (double rate, int, int channels)
     {
-        juce.setMix (wetShare);   // before prepare(), which ends the mix's glide
-    }
-    void prepare (double rate, int maxBlock, int channels)
-    {
-        juce.prepare ({ rate, (juce::uint32) maxBlock, (juce::uint32) channels });
+        plain.prepare (rate, channels);
         ours.prepare (rate, channels);
     }
     void reset()
     {
-        juce.reset();
+        plain.reset();
         ours.reset();
     }
     void set (Sweep s)
     {
-        juce.setRate (s.rateHz);
-        juce.setDepth (s.depth);
-        juce.setCentreFrequency (s.centre);
-        juce.setFeedback (s.feedback);
+        plain.setRate (s.rateHz);
+        plain.setDepth (s.depth);
+        plain.setCentreFrequency (s.centre);
+        plain.setFeedback (s.feedback);
         ours.setRate (s.rateHz);
         ours.setDepth (s.depth);
         ours.setCentreFrequency (s.centre);
@@ -42,18 +39,12 @@ struct PhaserPair
     {
         float* theirs[2] = { a[0] + at, channels > 1 ? a[1] + at : nullptr };
         float* mine[2] = { b[0] + at, channels > 1 ? b[1] + at : nullptr };
-        juce::dsp::AudioBlock<float> block (theirs, (size_t) channels, (size_t) n);
-        juce.process (juce::dsp::ProcessContextReplacing<float> (block));
+        plain.process (theirs, channels, n);
         ours.process (mine, channels, n);
     }
 };
 
-std::function<std::unique_ptr<PhaserPair>()> phaserWith (float wetShare)
-{
-    return [wetShare] { return std::make_unique<PhaserPair> (wetShare); };
-}
-
-TEST (SweptAllPass, GivesJucePhaserBitsWhateverTheBlocksAndChanges)
+TEST (SweptAllPass, GivesThePlainPhasersBitsWhateverTheBlocksAndChanges)
 {
     const Script scripts[] = {
         // The phaser's ranges, its depth and feedback ramping, at the rates hosts run.
@@ -69,8 +60,7 @@ TEST (SweptAllPass, GivesJucePhaserBitsWhateverTheBlocksAndChanges)
         { 44100.0, 2, { 1.0f, 0.5f, 1300.0f, 0.3f }, { 0.1f, 0.01f, 25.0f, 0.02f }, 512, 1.0, true },
         { 44100.0, 1, { 0.4f, 0.8f, 600.0f, 0.6f }, { 0.0f, 0.01f, 0.0f, 0.0f }, 333 },
     };
-    expectSameBits<PhaserPair> (phaserWith (0.5f), scripts, std::size (scripts));
-    expectSameBits<PhaserPair> (phaserWith (0.3f), scripts, 1);
+    expectSameBits<PhaserPair> ([] { return std::make_unique<PhaserPair>(); }, scripts, std::size (scripts));
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 // Golden renders: every type at several settings, rates and block splits, and pulled chains,
 // each reduced to a hash of its output samples and compared with the table in golden/. This pins
-// the bits of this build (its compiler, its maths library), not what they must approximate: that
-// is tests/fx/AccuracyTest.cpp. A change that alters a single sample fails here; the table also
+// the bits of this build (its compiler, its maths), not what they must approximate: that is
+// tests/fx/AccuracyTest.cpp. A change that alters a single sample fails here; the table also
 // keeps a few samples of each render at fixed places, so that a failure names the first of them
 // that moved and by how much. When the maths changes on purpose, PELMORA_UPDATE_GOLDEN=1 rewrites
 // the table. That block splits never change the output holds whatever the maths.
+//
+// No bit may depend on the CPU, so ctest runs these renders twice more: with the C library's
+// choice of code per CPU held to the oldest (its CPU features masked: PELMORA_MASKED_CPU says the
+// mask is meant, and the run checks that it took), and with the effects' eight-lane loops off
+// (PELMORA_NARROW_LANES). Both must give the same table.
 
 #include "tests/support/Host.h"
 
+#include "dsp/Lanes.h"
 #include "fx/GlitchFx.h"
 #include "fx/LoFiFx.h"
 
@@ -15,6 +21,10 @@
 
 #include <map>
 #include <vector>
+
+#if defined (__x86_64__) && defined (__GLIBC__)
+ #include <sys/platform/x86.h>
+#endif
 
 namespace
 {
@@ -120,8 +130,13 @@ void seedRandomEffects (PelmoraProcessor& p)
     }
 }
 
+bool environmentSays (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}).isNotEmpty(); }
+
 std::map<juce::String, Render> renderEverything()
 {
+    if (environmentSays ("PELMORA_NARROW_LANES"))
+        pm::lanes::forceNarrow (true);
+
     std::map<juce::String, Render> table;
     const float settings[][3] = { { 0.1f, 0.5f, 0.9f }, { 0.9f, 0.1f, 0.5f }, { 0.5f, 0.9f, 0.1f } };
 
@@ -157,6 +172,19 @@ std::map<juce::String, Render> renderEverything()
             const auto key = juce::String::formatted ("type %02d feedback rate 44100 ch 2 split %d", (int) type, split);
             table[key] = render (host, 2, split, feedbackLength);
         }
+
+    // The compressor alone where its make-up sits on a rounding edge (the first a pulled chain's
+    // compressor): the same level in another precision or order is another gain.
+    const float makeupEdges[][3] = { { 0.643100739f, 0.350918919f, 0.0636281967f }, { 0.0874786749f, 0.444316715f, 0.5f } };
+    for (int e = 0; e < 2; ++e)
+    {
+        Host host (2, 1);
+        host.clearChain();
+        host.setSlot (0, (int) pm::FxType::compressor, makeupEdges[e][0], makeupEdges[e][1], makeupEdges[e][2]);
+        host.prepare (48000.0, 512);
+        const auto key = juce::String::formatted ("type 02 makeup edge %d rate 48000 ch 2 split 0", e);
+        table[key] = render (host, 2, 0);
+    }
 
     for (int seed = 1; seed <= 12; ++seed)
         for (int split : { 0, 9 })
@@ -230,7 +258,7 @@ TEST (Golden, RendersMatchTheStoredHashes)
 {
     const auto& table = renderAll();
 
-    if (juce::SystemStats::getEnvironmentVariable ("PELMORA_UPDATE_GOLDEN", {}).isNotEmpty())
+    if (environmentSays ("PELMORA_UPDATE_GOLDEN"))
     {
         juce::String text ("# The golden renders (tests/engine/GoldenTest.cpp): \"key: hash\", then the bits of the samples kept\n"
                            "# at fixed places of each channel, for one render of each block split. Regenerate only on purpose.\n");
@@ -262,6 +290,27 @@ TEST (Golden, RendersMatchTheStoredHashes)
         }
     }
     EXPECT_EQ (mismatches, 0);
+}
+
+TEST (Golden, RunsOnTheMachineItWasAskedFor)
+{
+    if (environmentSays ("PELMORA_NARROW_LANES"))
+    {
+        pm::lanes::forceNarrow (true);
+        EXPECT_FALSE (pm::lanes::wide());
+    }
+    if (! environmentSays ("PELMORA_MASKED_CPU"))
+        return;
+#if defined (__x86_64__) && defined (__GLIBC__)
+    // What GLIBC_TUNABLES left active for the C library's choices; a mask that did not take
+    // would test nothing.
+    EXPECT_FALSE (CPU_FEATURE_ACTIVE (SSE4_1));
+    EXPECT_FALSE (CPU_FEATURE_ACTIVE (AVX2));
+    EXPECT_FALSE (CPU_FEATURE_ACTIVE (FMA));
+    EXPECT_FALSE (CPU_FEATURE_ACTIVE (AVX512F));
+#else
+    GTEST_SKIP() << "the C library's CPU features are masked only on x86-64 glibc";
+#endif
 }
 
 TEST (Golden, BlockSplitsNeverChangeTheOutput)

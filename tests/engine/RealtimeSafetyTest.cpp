@@ -145,4 +145,29 @@ TEST (RealtimeSafety, SwitchesTempoBlockSizesAndOutlandishSettings)
     }
 }
 
+TEST (RealtimeSafety, BadSamplesRestartEffectsWithoutTouchingTheHeap)
+{
+    // A bad input sample restarts every running effect, and the one fading out, on the audio
+    // thread: slot 0 changes type with the bad block, so that both of its effects restart.
+    Host host (2, 9);
+    host.prepare (44100.0, 512);
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::max() };
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int type = 1; type <= pm::numFxTypes; ++type)
+    {
+        for (int i = 0; i < pm::numSlots; ++i)
+            host.setSlot (i, 1 + (type + 5 * i) % pm::numFxTypes, 0.3f, 0.6f, 0.9f);
+        pmtest::fillSine (buffer, 330.0, 44100.0, 0.5f);
+        processCounted (host, buffer, "type " + juce::String (type));
+
+        host.setSlot (0, type, 0.5f, 0.5f, 0.5f);
+        pmtest::fillSine (buffer, 330.0, 44100.0, 0.5f);
+        buffer.setSample (type % 2, 200, bad[type % 3]);
+        processCounted (host, buffer, "bad sample into type " + juce::String (type));
+        pmtest::fillSine (buffer, 330.0, 44100.0, 0.5f);
+        processCounted (host, buffer, "after the bad sample, type " + juce::String (type));
+    }
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using pmtest::ProbeFx;
@@ -154,6 +156,57 @@ TEST_F (SlotFixture, AmountRampsOverFiftyMillisecondsAndZeroIsExactlyDry)
     out = run (512, 0.0f);
     for (float v : out)
         ASSERT_EQ (v, input);
+}
+
+TEST_F (SlotFixture, DamageRestartsEveryEffectItReachesAndTravelsOnWithTheAudio)
+{
+    // Damage in the input (as the chain found it), or in an effect's output (a state that
+    // overflowed), restarts that effect after the block; the slot tells the next one whether its
+    // output may hold damage.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float in, effectOut; bool restarts, damagedOutput; const char* what; };
+    const Case cases[] = {
+        { input, 0.5f, false, false, "clean" },
+        { nan, 0.5f, true, false, "NaN in, held where the output does not show it" },
+        { input, nan, true, true, "NaN out of the effect" },
+        { input, 1e10f, true, true, "an overflowing effect" },
+    };
+    settleAmount();
+    slot.publish (1, 0.5f, 0.5f, 0.5f);
+    run (fadeLength + 512);
+    for (const auto& c : cases)
+    {
+        one->output = c.effectOut;
+        const int resets = one->resets;
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), input, 512);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), input, 512);
+        buffer.setSample (1, 300, c.in);
+        const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, c.in != input);
+        EXPECT_EQ (one->resets - resets, c.restarts ? 1 : 0) << c.what;
+        EXPECT_EQ (damaged, c.damagedOutput) << c.what;
+    }
+
+    // Both effects of a crossfade meet the damaged input and restart; the blend passes it on.
+    one->output = 0.5f;
+    slot.publish (2, 0.5f, 0.5f, 0.5f);
+    const int resetsOne = one->resets, resetsTwo = two->resets;
+    const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, true);
+    EXPECT_TRUE (damaged);
+    EXPECT_EQ (one->resets - resetsOne, 1);
+    EXPECT_EQ (two->resets - resetsTwo, 2);   // the switch and the damage
+}
+
+TEST_F (SlotFixture, AFadingEffectRunsForTheWholeOfEveryBlockItsFadeReaches)
+{
+    // The rule the bounce's one dependence on block lengths comes from: an effect fading out
+    // runs for every sample of each block that begins while its fade lasts, past the fade's end.
+    settleAmount();
+    slot.publish (1, 0.5f, 0.5f, 0.5f);
+    run (fadeLength + 512);
+    slot.publish (2, 0.5f, 0.5f, 0.5f);
+    one->processSizes.clear();
+    run (2000);   // blocks of 512: the fade ends 299 samples into the third, and not in the fourth
+    EXPECT_EQ (one->processSizes, (std::vector<int> { 512, 512, 512 }));
 }
 
 TEST_F (SlotFixture, MonoTouchesOnlyTheFirstChannel)

@@ -154,12 +154,14 @@ TEST_P (EffectContract, AnySettingAndTempoStaysBoundedAndOrdinarySettingsRecover
             setUp (*fx, k.rate, p[0], p[1], p[2]);
             auto b = noise (2, (int) (3 * k.rate), 1.0f, (int) c.type);
 
-            // Empty blocks, of no samples or of no channels, touch nothing, before audio and after.
+            // Empty blocks, of no samples or of no channels (with or without a channel array),
+            // touch nothing, before audio and after.
             const auto emptyBlocksTouchNothing = [&]
             {
                 const float first = b.getSample (0, 0), second = b.getSample (1, 0);
                 fx->process (b.getArrayOfWritePointers(), 2, 0);
                 fx->process (b.getArrayOfWritePointers(), 0, 16);
+                fx->process (nullptr, 0, 16);
                 EXPECT_EQ (b.getSample (0, 0), first) << what;
                 EXPECT_EQ (b.getSample (1, 0), second) << what;
             };
@@ -273,6 +275,32 @@ TEST_P (EffectContract, MonoLeavesTheSecondChannelAlone)
     for (int i = 0; i < b.getNumSamples(); ++i)
         ASSERT_EQ (b.getSample (1, i), 0.25f) << i;
     EXPECT_GT (b.getMagnitude (0, 0, b.getNumSamples()), 0.1f) << "the first channel sounds";
+}
+
+TEST_P (EffectContract, BlocksWithoutChannelsKeepTheClocksInTime)
+{
+    // Silence leaves nothing behind in a freshly reset effect but its clocks (LFO phases, holds,
+    // slices, segments, random draws), so samples without channels must move on the same clocks.
+    // Not so where audio drives a clock of its own: the delay lines of the echoes and the pitch
+    // shifter stand still without channels, and where their writing stands decides how their
+    // read positions round; Lo-Fi draws its hiss per channel and sample.
+    const auto& c = GetParam();
+    if (c.type == T::delay || c.type == T::tapeDelay || c.type == T::pitchShifter || c.type == T::loFi)
+        GTEST_SKIP() << "audio moves a clock of its own";
+    for (int channels : { 2, 1 })
+    {
+        auto skipped = c.make(), silent = c.make();
+        setUp (*skipped, 44100.0, 0.3f, 0.6f, 0.9f, 512, channels);
+        setUp (*silent, 44100.0, 0.3f, 0.6f, 0.9f, 512, channels);
+        auto a = noise (2, 20000, 0.5f), b = a;
+        for (int block : { 100, 512, 7 })
+            skipped->process (nullptr, 0, block);
+        auto silence = constant (2, 619, 0.0f);
+        run (*silent, silence, channels);
+        run (*skipped, a, channels);
+        run (*silent, b, channels);
+        EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << c.name() << ", " << channels << " channel(s)";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, EffectContract, ::testing::ValuesIn (contracts),

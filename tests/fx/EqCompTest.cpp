@@ -1,8 +1,13 @@
+#include "dsp/PreciseMaths.h"
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
+#include "tests/fx/TestBuffers.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -107,6 +112,82 @@ TEST (Compressor, MakeupAndStaticCurve)
         inBlocks (b, 512, [&] (float* const* chans, int nc, int n) { comp.process (chans, nc, n); });
         EXPECT_NEAR (toDb (b.getSample (1, 47999)), c.expectedDb, 0.01) << c.what;
     }
+}
+
+TEST (Compressor, TheDescribedMakeupIsTheOneApplied)
+{
+    // Settings where the make-up in double precision rounds to another gain (the first: a pulled
+    // chain's compressor) or to another tenth of a decibel (the second) than in single precision.
+    const float settings[][3] = { { 0.643100739f, 0.350918919f, 0.0636281967f }, { 0.0874786749f, 0.444316715f, 0.5f } };
+    for (const auto& p : settings)
+    {
+        double describedDb = 0.0;
+        for (const auto& s : pm::CompFx::describe (p))
+            if (juce::String (s.name) == "makeup")
+                describedDb = s.value;
+        const float gain = pm::precise::decibelsToGain ((float) describedDb);
+
+        // Far below the threshold the compressor leaves the level alone: only the make-up acts.
+        pm::CompFx comp;
+        comp.prepare (48000, 512, 1);
+        comp.reset();
+        comp.setParams (p);
+        constexpr float quiet = 0.001f;
+        juce::AudioBuffer<float> b (1, 64);
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), quiet, 64);
+        comp.process (b.getArrayOfWritePointers(), 1, 64);
+        EXPECT_EQ (b.getSample (0, 63), quiet * gain) << p[0] << " " << p[1] << ": described " << describedDb << " dB";
+    }
+}
+
+TEST (Compressor, FollowsJucesCompressorButForTheRoundingOfItsPowers)
+{
+    // The same envelope and gain computer as juce::dsp::Compressor, with powers and exponentials
+    // that give the same bits on every CPU: within a few float steps of JUCE's on every sample,
+    // where a wrong coefficient or order would be far off.
+    const float settings[][3] = { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f }, { 0.3f, 0.6f, 0.9f }, { 0.643100739f, 0.350918919f, 0.0636281967f } };
+    for (const auto& p : settings)
+    {
+        pm::CompFx ours;
+        ours.prepare (48000, 512, 2);
+        ours.reset();
+        ours.setParams (p);
+
+        juce::dsp::Compressor<float> juces;
+        juces.prepare ({ 48000.0, 512, 2 });
+        juces.setThreshold (-30.0f + 18.0f * p[0]);
+        juces.setRatio (2.0f + 4.0f * p[1]);
+        juces.setAttack (2.0f + 28.0f * p[2]);
+        juces.setRelease (60.0f + 190.0f * p[2]);
+        const float makeup = juce::Decibels::decibelsToGain (-0.5f * (-30.0f + 18.0f * p[0]) * (1.0f - 1.0f / (2.0f + 4.0f * p[1])));
+
+        auto a = pmtest::noise (2, 48000, 0.9f, 3), b = a;
+        inBlocks (a, 512, [&] (float* const* chans, int nc, int n) { ours.process (chans, nc, n); });
+        inBlocks (b, 512, [&] (float* const* chans, int nc, int n) {
+            juce::dsp::AudioBlock<float> block (chans, (size_t) nc, (size_t) n);
+            juces.process (juce::dsp::ProcessContextReplacing<float> (block));
+            block.multiplyBy (makeup);
+        });
+        EXPECT_LE (pmtest::maxAbsDifference (a, b), 2e-7f) << p[0] << " " << p[1] << " " << p[2];
+        std::printf ("[ compressor ] %g %g %g: %.3g from JUCE's\n", p[0], p[1], p[2], maxAbsDifference (a, b));
+    }
+}
+
+TEST (Compressor, SilenceStaysSilentAtTheLowestThreshold)
+{
+    // A document's threshold setting far below the range ends at −200 dB, a gain of 1e-10: the
+    // envelope of silence (0) lies below it, and its inverse stays finite (JUCE floors −200 dB to
+    // a gain of 0, whose inverse made 0 · ∞ = NaN of silence).
+    pm::CompFx comp;
+    comp.prepare (48000, 512, 2);
+    comp.reset();
+    const float p[3] = { -1e30f, 0.5f, 0.5f };
+    comp.setParams (p);
+    juce::AudioBuffer<float> b (2, 512);
+    b.clear();
+    comp.process (b.getArrayOfWritePointers(), 2, 512);
+    EXPECT_EQ (b.getMagnitude (0, 512), 0.0f);
+    EXPECT_TRUE (allFinite (b));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "dsp/SineOfTurns.h"
 #include "fx/RingModFx.h"
 #include "fx/TremoloFx.h"
 #include "tests/fx/FxHarness.h"
@@ -139,16 +140,18 @@ TEST (RingModulator, EachResetStartsTheCarrierAtZero)
 
 TEST (RingModulator, APhaseOfExactlyOneWaitsForTheNextAdvanceToWrap)
 {
-    // 40 Hz at 160 Hz is a quarter cycle per sample: the fifth sample sits at phase 1, whose sine
-    // in single precision is a tiny positive number rather than the exact 0 of phase 0.
+    // 40 Hz at 100 Hz steps by 0.4 (as a float): the fifth step lands on a phase of exactly 1,
+    // which is kept, so the next phase is (1 + 0.4) − 1, which rounds otherwise than 0.4 would,
+    // had the phase wrapped to 0.
     pm::RingModFx fx;
-    setUp (fx, 160.0, 0.0f, 0.0f, 0.0f, 512, 1);
-    const auto carrier = gains (fx, 1, 9);
-    const float atOne = std::sin (juce::MathConstants<float>::twoPi);
-    ASSERT_GT (atOne, 1e-8f);
-    for (int i : { 4, 8 })
-        EXPECT_NEAR (carrier.getSample (0, i), atOne, 1e-9f) << i;
-    EXPECT_FLOAT_EQ (carrier.getSample (0, 5), 1.0f);
+    setUp (fx, 100.0, 0.0f, 0.0f, 0.0f, 512, 1);
+    const auto carrier = gains (fx, 1, 8);
+    const float step = 40.0f / 100.0f;
+    const float kept = (1.0f + step) - 1.0f;
+    ASSERT_NE (kept, step);
+    EXPECT_EQ (carrier.getSample (0, 5), 0.0f);
+    EXPECT_EQ (carrier.getSample (0, 6), pm::sineOfTurns (kept));
+    EXPECT_NE (carrier.getSample (0, 6), pm::sineOfTurns (step));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST (Phaser, NeverWorksOnMoreChannelsThanPreparedAndAnyBlockLength)
     setUp (fx, 44100.0, 0.25f, 0.5f, 0.75f, 64, 1);
 
     // Twice the prepared channels and far more than the prepared block at once: the effect works
-    // through the block in prepared pieces on the channel it has state for.
+    // through the whole block on the channel it has state for.
     auto b = noise (2, 3000);
     const auto untouched = b;
     juce::AudioBuffer<float> firstChannel (1, 3000);

@@ -131,6 +131,11 @@ TEST_F (RenderInputFormats, EachSampleLayoutIsReadAsAReferenceDecoderReadsItOrRe
 
 TEST_F (RenderInputFormats, ABatchOutOfFileDescriptorsReportsTheFilesItCouldNotOpen)
 {
+#if PELMORA_SANITIZED
+    // The sanitizers' own checks open descriptors of their own (UBSan's type check probes memory
+    // through a pipe) and report errors of their own when none is left.
+    GTEST_SKIP() << "a sanitized build needs descriptors of its own";
+#endif
     writeAudio ("in.wav", 2, 44100.0, 3000);
     for (int i = 0; i < 24; ++i)
         dir.getChildFile ("in.wav").copyFileTo (dir.getChildFile ("f" + juce::String (i).paddedLeft ('0', 2) + ".wav"));

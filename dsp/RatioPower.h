@@ -1,0 +1,118 @@
+#pragma once
+
+#include "dsp/Lanes.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace pm
+{
+
+/** x^e for x ≥ 1 and −1 ≤ e ≤ 0, a compressor's gain (x the envelope over the threshold, e one
+    over the ratio less one), in plain float arithmetic, so the same bits on every machine.
+    log2 x = k + log2 m with m in [√½, √2) (from x's bits) and log2 m by the atanh series to s^11;
+    e · log2 x in pieces that lose nothing where they would lose most (e split so that its high
+    part times k is exact, and the whole numbers taken out twice), then 2^f by its series to f^7
+    for |f| ≤ 1/2, times 2^n from n's bits. Within 1.8 ulp of the power for x from 1 to 2^20 and e
+    in −1..0 (a grid of 10^8 pairs against long double), and four or eight lanes at a time.
+    Gains below 2^−126 come out as 2^−126. */
+namespace ratioPowerTerms
+{
+    constexpr int mantissaBits = 23, exponentBias = 127;
+    constexpr std::int32_t mantissaMask = (1 << mantissaBits) - 1, one = exponentBias << mantissaBits;
+    /** e with its last 12 of 24 bits cleared: times any k below 2^12 it is exact. */
+    constexpr std::int32_t highPartMask = ~std::int32_t { 0xfff };
+    constexpr float rootTwo = 1.41421356f, rounder = 12582912.0f;
+    constexpr float lowestPower = -126.0f;
+    /** 2 / ln 2 · 1/(2j + 1): log2 m = s · Σ c_j s^2j, s = (m − 1) / (m + 1). */
+    constexpr float c1 = 2.88539008f, c3 = 0.961796694f, c5 = 0.577078016f, c7 = 0.412198583f,
+                    c9 = 0.320598898f, c11 = 0.262308190f;
+    /** ln 2^k / k! for k = 1..7: 2^f = 1 + f · Σ d_k f^(k−1). */
+    constexpr float d1 = 0.693147181f, d2 = 0.240226507f, d3 = 0.0555041087f, d4 = 0.00961812911f,
+                    d5 = 0.00133335581f, d6 = 1.54035304e-4f, d7 = 1.52527338e-5f;
+}
+
+/** The same power for lanes of any width, each lane the same operations. */
+template <typename V>
+inline V ratioPower (V x, float e) noexcept
+{
+    using namespace ratioPowerTerms;
+    using I = decltype (x < x);
+
+    // x = 2^k · m, m in [1, 2), then in [√½, √2).
+    const I bits = (I) x;
+    const I biased = bits >> mantissaBits;
+    V m = (V) ((bits & mantissaMask) | one);
+    const I big = m > rootTwo;
+    m = big ? m * 0.5f : m;
+    const V k = __builtin_convertvector (biased - exponentBias - big, V);   // big is −1 where true
+
+    const V s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
+    const V lm = s * (((((s2 * c11 + c9) * s2 + c7) * s2 + c5) * s2 + c3) * s2 + c1);
+
+    std::int32_t eBits;
+    std::memcpy (&eBits, &e, sizeof eBits);
+    eBits &= highPartMask;
+    float eHigh;
+    std::memcpy (&eHigh, &eBits, sizeof eHigh);
+    const float eLow = e - eHigh;
+
+    // n + f = eHigh · k + (e · lm + eLow · k), the whole numbers out of the exact first part,
+    // then out of the sum again.
+    const V a = k * eHigh;
+    const V n1 = (a + rounder) - rounder;
+    const V sum = ((a - n1) + lm * e) + k * eLow;
+    const V n2 = (sum + rounder) - rounder;
+    const V f = sum - n2;
+    const V n = lanes::most (n1 + n2, V {} + lowestPower);
+
+    const V p = ((((((f * d7 + d6) * f + d5) * f + d4) * f + d3) * f + d2) * f + d1);
+    const V y = p * f + 1.0f;
+    const I power = (__builtin_convertvector (n, I) + exponentBias) << mantissaBits;
+    return y * (V) power;
+}
+
+/** One value, by the same operations as each lane. */
+inline float ratioPower (float x, float e) noexcept
+{
+    using namespace ratioPowerTerms;
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    const std::int32_t biased = bits >> mantissaBits;
+    const std::int32_t mBits = (bits & mantissaMask) | one;
+    float m;
+    std::memcpy (&m, &mBits, sizeof m);
+    const bool big = m > rootTwo;
+    m = big ? m * 0.5f : m;
+    const float k = (float) (biased - exponentBias + (big ? 1 : 0));
+
+    const float s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
+    const float lm = s * (((((s2 * c11 + c9) * s2 + c7) * s2 + c5) * s2 + c3) * s2 + c1);
+
+    std::int32_t eBits;
+    std::memcpy (&eBits, &e, sizeof eBits);
+    eBits &= highPartMask;
+    float eHigh;
+    std::memcpy (&eHigh, &eBits, sizeof eHigh);
+    const float eLow = e - eHigh;
+
+    const float a = k * eHigh;
+    const float n1 = (a + rounder) - rounder;
+    const float sum = ((a - n1) + lm * e) + k * eLow;
+    const float n2 = (sum + rounder) - rounder;
+    const float f = sum - n2;
+    const float nSum = n1 + n2;
+    const float n = nSum > lowestPower ? nSum : lowestPower;   // as SSE's max: the floor where nSum is NaN
+
+    const float p = ((((((f * d7 + d6) * f + d5) * f + d4) * f + d3) * f + d2) * f + d1);
+    const float y = p * f + 1.0f;
+    const std::int32_t powerBits = ((std::int32_t) n + exponentBias) << mantissaBits;
+    float power;
+    std::memcpy (&power, &powerBits, sizeof power);
+    return y * power;
+}
+
+/** out[i] = ratioPower (x[i], e) for a run (x and out may be the same). */
+void ratioPower (const float* x, float e, float* out, int n) noexcept;
+
+} // namespace pm
