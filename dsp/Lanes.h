@@ -225,6 +225,15 @@ PM_WIDE_TARGET inline void loadNeighbours (const float* line, const int* index, 
 }
 #endif
 
+/** Each double rounded to the nearest float, and back. Written as conversions of lanes, which
+    GCC keeps: the same two casts in scalar code that its vectoriser takes over lose the rounding
+    (GCC 12 turns (double) (float) x into x there). */
+inline DoubleLanes roundedToFloat (DoubleLanes d) noexcept
+{
+    typedef float FloatPair __attribute__ ((vector_size (8)));
+    return __builtin_convertvector (__builtin_convertvector (d, FloatPair), DoubleLanes);
+}
+
 /** The product of each word's lower 32 bits, as 64 bits. */
 inline WordLanes multiplyLowHalves (WordLanes a, WordLanes b) noexcept
 {

@@ -17,7 +17,7 @@ namespace
     /** The cut-offs' log scale runs from 20 Hz to 20 kHz, or to 0.49 of the rate if lower. */
     constexpr float lowestCutoff = 20.0f;
     constexpr double highestCutoffHz = 20000.0, highestCutoffShare = 0.49;
-    constexpr float ten = 10.0f;
+    const double log2OfTen = precise::log2 (10.0);
 }
 
 SweptAllPass::SweptAllPass (float wetShare) noexcept : wet (wetShare), dry (1.0f - wetShare) {}
@@ -100,13 +100,57 @@ int SweptAllPass::sweep (int n) noexcept
     return updates;
 }
 
-float SweptAllPass::coefficientAt (int update) const noexcept
+void SweptAllPass::findCoefficients (int k, int updates) noexcept
 {
-    const float sweep = precise::sin (sweepArguments[update]) * sweepGains[update];
-    const float onScale = juce::jlimit (0.0f, 1.0f, sweep + centreOnScale);
-    const float cutoff = precise::pow (ten, onScale * logSpan + lowestLog);
-    const auto g = (float) precise::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
-    return g / (1 + g);
+    // What precise::sin, precise::pow (10, y) = exp2 (y · log2 10) and precise::tan work out,
+    // with their series two updates at a time in lanes of doubles: the same operations on each
+    // value. Their arguments here are finite and far inside the reductions' range (the sine's
+    // within ±π, the tangent's within 0.49 · π), where those functions take these steps.
+    using lanes::DoubleLanes;
+    namespace series = precise::detail;
+    const auto quarterTurn = [] (double sine, double cosine, double n, int quarters) {
+        switch (((int) ((std::int64_t) n & 3) + quarters) & 3)
+        {
+            case 0:  return sine;
+            case 1:  return cosine;
+            case 2:  return -sine;
+            default: return -cosine;
+        }
+    };
+    const auto powerOfTwo = [] (double y, double n) {
+        const int whole = (int) n, first = whole / 2;
+        return y * series::powerOfTwo (first) * series::powerOfTwo (whole - first);
+    };
+
+    {
+        const int last = std::min (k + 1, updates - 1);
+        const int at[2] = { k, last };
+
+        DoubleLanes n;
+        DoubleLanes r = series::reducedBy (DoubleLanes { (double) sweepArguments[k], (double) sweepArguments[last] }, n);
+        DoubleLanes sines = series::sinOfReduced (r), cosines = series::cosOfReduced (r);
+        DoubleLanes exponents;
+        for (int l = 0; l < 2; ++l)
+        {
+            const float sweep = (float) quarterTurn (sines[l], cosines[l], n[l], 0) * sweepGains[at[l]];
+            const float onScale = juce::jlimit (0.0f, 1.0f, sweep + centreOnScale);
+            exponents[l] = (double) (onScale * logSpan + lowestLog) * log2OfTen;
+        }
+
+        const DoubleLanes whole = (exponents + series::rounder) - series::rounder;
+        const DoubleLanes powers = series::exp2OfFraction (exponents - whole);
+        const DoubleLanes cutoffs = lanes::roundedToFloat (DoubleLanes { powerOfTwo (powers[0], whole[0]), powerOfTwo (powers[1], whole[1]) });
+        const DoubleLanes angles = juce::MathConstants<double>::pi * cutoffs / sampleRate;
+
+        r = series::reducedBy (angles, n);
+        sines = series::sinOfReduced (r);
+        cosines = series::cosOfReduced (r);
+        for (int l = 0; l < 2; ++l)
+        {
+            const auto g = (float) (quarterTurn (sines[l], cosines[l], n[l], 0) / quarterTurn (sines[l], cosines[l], n[l], 1));
+            coefficients[at[l]] = g / (1 + g);
+        }
+    }
 }
 
 void SweptAllPass::process (float* const* x, int count, int numSamples) noexcept
@@ -178,18 +222,24 @@ void SweptAllPass::filterRun (float* const* x, int n, int updates) noexcept
         }
     };
 
-    // Each sample waits on the one before it, through six stages and the feedback: a long chain
-    // that leaves the machine idle. The next update's coefficient is worked out while the samples
-    // before it run, in that idle time.
+    // Each sample waits on the one before it, through six stages and the feedback: a long chain.
     const int beforeUpdates = (updateEvery - counter) % updateEvery;
     filter (0, std::min (beforeUpdates, n));
-    float upcoming = updates > 0 ? coefficientAt (0) : 0.0f;
-    for (int u = 0, i = beforeUpdates; u < updates; ++u, i += updateEvery)
+    // The coefficients of the next two updates are worked out while the samples of the two
+    // before them run, in the time their chain leaves the machine idle.
+    if (updates > 0)
+        findCoefficients (0, updates);
+    for (int u = 0, i = beforeUpdates; u < updates; u += 2)
     {
-        k = lanes::splat (upcoming);
-        if (u + 1 < updates)
-            upcoming = coefficientAt (u + 1);
-        filter (i, std::min (i + updateEvery, n));
+        if (u + 2 < updates)
+            findCoefficients (u + 2, updates);
+        for (const int v : { u, u + 1 })
+            if (v < updates)
+            {
+                k = lanes::splat (coefficients[v]);
+                filter (i, std::min (i + updateEvery, n));
+                i += updateEvery;
+            }
     }
 
     for (int l = 0; l < count; ++l)

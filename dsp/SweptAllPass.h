@@ -65,9 +65,9 @@ private:
     /** What the sweep's values at the updates among the run's next n samples come from, the
         sine's arguments and gains; returns their count. */
     int sweep (int n) noexcept;
-    /** The stages' coefficient at one of them: its sine, cut-off and tangent, worked out while
-        the samples before it run. */
-    float coefficientAt (int update) const noexcept;
+    /** The stages' coefficients at two of the run's `updates` from update k on (one if k is
+        the last): their sines, cut-offs and tangents. */
+    void findCoefficients (int k, int updates) noexcept;
     template <int count>
     void filterRun (float* const* x, int n, int updates) noexcept;
 
@@ -90,6 +90,7 @@ private:
     lanes::Lanes lastOutput {};
 
     alignas (16) float sweepArguments[maxUpdates];
+    alignas (16) float coefficients[maxUpdates];
     alignas (16) float sweepGains[maxUpdates];
     alignas (16) float gains[maxChannels][run];
 };
