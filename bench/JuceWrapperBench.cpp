@@ -1,8 +1,7 @@
 // The effects that run a JUCE DSP class, against the JUCE class called alone on the same block:
 // what the wrapper adds. Parameter values do not change these classes' cost, so the bare calls
 // use settings close to the wrappers' middle ones.
-#include "BenchSignals.h"
-#include "BenchUnits.h"
+#include "BlockTiming.h"
 
 #include "engine/Slot.h"
 
@@ -17,16 +16,7 @@ constexpr int block = 512;
 template <typename Process>
 void timeBlocks (benchmark::State& state, Process&& process)
 {
-    pmbench::MovingSource source (2, rate);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        source.next (buffer, block);
-        process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    pmbench::reportAudioCost (state, block, rate);
+    pmbench::timeStereoBlocks (state, rate, block, process);
 }
 
 /** Times a juce::dsp processor run in place over each block. */

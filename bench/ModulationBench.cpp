@@ -2,8 +2,7 @@
 // keep, per stereo frame of 48 kHz audio in blocks of 512, at the middle settings of Chorus,
 // Flanger and Phaser; and the sweep's sine alone, the floor under the chorus (one call of the
 // library's sine per sample, which JUCE's bits need).
-#include "BenchSignals.h"
-#include "BenchUnits.h"
+#include "BlockTiming.h"
 
 #include "dsp/SweepLfo.h"
 #include "dsp/SweptAllPass.h"
@@ -27,16 +26,7 @@ constexpr Sweep phaserMiddle { 0.8f, 0.7f, 774.6f, 0.45f };
 template <typename Process>
 void timeBlocks (benchmark::State& state, Process&& process)
 {
-    pmbench::MovingSource source (2, rate);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        source.next (buffer, block);
-        process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    pmbench::reportAudioCost (state, block, rate);
+    pmbench::timeStereoBlocks (state, rate, block, process);
 }
 
 template <typename Juce>
