@@ -95,7 +95,7 @@ struct Window
             editor.timerCallback();
         }
 
-        for (int i = 0; i < 1000 && processor.pull.load() != tier; ++i)
+        for (int i = 0; i < 1000 && processor.chain.tier() != tier; ++i)
             processor.roll();
         for (size_t i = 0; i < processor.slots.size(); ++i)
             if (processor.slots[i].type.load() == 0)

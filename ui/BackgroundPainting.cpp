@@ -76,14 +76,14 @@ void paintRays (juce::Graphics& g, const Theme& theme, int tier, float t)
 
 juce::Rectangle<float> glowBounds (int tier) noexcept
 {
-    const float r = glows[juce::jlimit (0, 3, tier)].radius;
+    const float r = glows[clampedTier (tier)].radius;
     return { machine::centreX - r, machine::centreY - r, 2.0f * r, 2.0f * r };
 }
 
 void paintGlow (juce::Graphics& g, const Theme& theme, int tier)
 {
     const auto& glow = glows[tier];
-    const auto rgb = tier == 2 ? juce::Colour (0xffffdc78) : (tier == 3 ? juce::Colours::white : theme.glow);
+    const auto rgb = tier == tierSR ? juce::Colour (0xffffdc78) : (tier == tierSSR ? juce::Colours::white : theme.glow);
     const juce::ColourGradient gradient (rgb.withAlpha (glow.alpha), machine::centreX, machine::centreY,
                                          rgb.withAlpha ((juce::uint8) 0), machine::centreX + glow.radius, machine::centreY, true);
     g.setGradientFill (gradient);

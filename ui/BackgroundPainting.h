@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/Catalogue.h"
 #include "ui/Theme.h"
 
 #include <vector>
@@ -9,7 +10,7 @@ namespace pm::background
 
 /** The tiers whose rays turn and whose sparkles twinkle: their background changes with time, so
     no picture of it can be kept. */
-constexpr bool moves (int tier) noexcept { return tier >= 2; }
+constexpr bool moves (int tier) noexcept { return tier >= tierSR; }
 
 /** The rays of a tier above N, turned by the time t in seconds where they turn: each a set of
     wedges filled in one colour, in the order they are painted. */

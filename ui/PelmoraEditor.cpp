@@ -13,7 +13,7 @@ namespace
 PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
 {
-    lookAndFeel.follow (processorRef.pull.load());
+    lookAndFeel.follow (processorRef.chain.tier());
     setLookAndFeel (&lookAndFeel);
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
@@ -22,10 +22,10 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
         addChildComponent (*cards[(size_t) i]);
     }
 
-    lockButton.isActive = [this] { return processorRef.glock.load(); };
+    lockButton.isActive = [this] { return processorRef.chain.globalLock(); };
     lockButton.setTooltip ("Lock");
     lockButton.onClick = [this] {
-        processorRef.glock.store (! processorRef.glock.load());
+        processorRef.chain.toggleGlobalLock();
         repaint();
     };
     addAndMakeVisible (lockButton);
@@ -79,7 +79,7 @@ void PelmoraEditor::layoutCards()
     int y = firstCardY;
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        const bool filled = processorRef.slots[i].type.load() != 0;
+        const bool filled = processorRef.chain.slotType ((int) i) != 0;
         if (filled)
         {
             cards[i]->setBounds (cardX, y, cardWidth, cardHeight);
@@ -103,7 +103,7 @@ void PelmoraEditor::mouseDown (const juce::MouseEvent& e)
     switch (pm::machine::hitTest (e.position))
     {
         case Area::knob:
-            if (! processorRef.glock.load())
+            if (! processorRef.chain.globalLock())
                 animation.start (now());
             break;
         case Area::capsule:
@@ -156,7 +156,7 @@ juce::String PelmoraEditor::getTooltip()
     switch (pm::machine::hitTest (pointer))
     {
         case Area::knob:
-            return processorRef.glock.load() ? "Locked" : "Pull";
+            return processorRef.chain.globalLock() ? "Locked" : "Pull";
         case Area::capsule:
             return "Bypass";
         case Area::ring:
@@ -170,7 +170,7 @@ juce::String PelmoraEditor::getTooltip()
 void PelmoraEditor::timerCallback()
 {
     // A tip on screen while the tier changes is redrawn in the new colours.
-    if (lookAndFeel.follow (processorRef.pull.load()))
+    if (lookAndFeel.follow (processorRef.chain.tier()))
         tooltipWindow.repaint();
 
     analyser.update (processorRef.scopeFifo, processorRef.scopeBuffer.data(), processorRef.getSampleRate());

@@ -50,7 +50,7 @@ public:
     void layoutCards();
 
     /** The theme of the last pull's tier, which every part of the window paints with. */
-    pm::Theme theme() const { return pm::themeFor (processorRef.pull.load()); }
+    pm::Theme theme() const { return pm::themeFor (processorRef.chain.tier()); }
 
     /** The preset menu's three steps, each also what its asynchronous callback runs: a menu
         choice (1 save, 2 load, 0 dismissed) opens the matching dialog; a finished save dialog

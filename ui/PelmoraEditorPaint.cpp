@@ -95,12 +95,12 @@ namespace
 pm::MachineState PelmoraEditor::machineState() const
 {
     pm::MachineState s;
-    s.tier = processorRef.pull.load();
-    if (pm::background::moves (juce::jlimit (0, 3, s.tier)))
+    s.tier = processorRef.chain.tier();
+    if (pm::background::moves (pm::clampedTier (s.tier)))
         s.backgroundTime = (float) ((now() - openedMs) / 1000.0);
     s.mix = pm::asFactor (processorRef.parameters.mix);
     s.bypassed = pm::isOn (processorRef.parameters.bypass);
-    s.locked = processorRef.glock.load();
+    s.locked = processorRef.chain.globalLock();
     s.capsuleShake = animation.capsuleShake();
     s.flash = animation.flash();
     s.leverAngle = animation.leverAngle();
@@ -208,7 +208,7 @@ void PelmoraEditor::paintCapsuleBody (juce::Graphics& g, const pm::Theme& theme,
     g.setColour (rimColour);
     g.drawEllipse (juce::Rectangle<float> (left, top, side, side).reduced (machine::rimInset), machine::rimWidth);
 
-    const int tier = juce::jlimit (0, 3, painting.tier);
+    const int tier = pm::clampedTier (painting.tier);
 
     const auto& label = cache.label (tier);
     const auto bounds = label.getBounds();

@@ -1,9 +1,8 @@
 #include "ui/WindowCache.h"
 
+#include "fx/Catalogue.h"
 #include "ui/BackgroundPainting.h"
 #include "ui/MachineGeometry.h"
-
-#include "engine/Fx.h"
 
 namespace pm
 {
@@ -56,7 +55,7 @@ void WindowCache::prepare (int pull, float scale)
         return;
 
     const auto theme = themeFor (pull);
-    const int tier = juce::jlimit (0, 3, pull);
+    const int tier = clampedTier (pull);
     backdrop.image = pictureOf (scale, ! background::moves (tier), [&] (juce::Graphics& g) {
         if (background::moves (tier))
             background::paintGlow (g, theme, tier);
@@ -72,7 +71,7 @@ void WindowCache::prepare (int pull, float scale)
 void WindowCache::paintBackdrop (juce::Graphics& g, int pull, float t, float scale, bool onWholePixels)
 {
     const auto theme = themeFor (pull);
-    const int tier = juce::jlimit (0, 3, pull);
+    const int tier = clampedTier (pull);
     const bool moving = background::moves (tier);
 
     if (! onWholePixels)
@@ -93,7 +92,7 @@ void WindowCache::paintBackdrop (juce::Graphics& g, int pull, float t, float sca
         copyPicture (g, turningFrame, scale);
     }
 
-    if (tier == 3)
+    if (tier == tierSSR)
         background::paintSparkles (g, t);
     background::paintHeader (g, theme);
 }
@@ -173,7 +172,7 @@ const juce::Path& WindowCache::ringTrack (float scale)
 
 const juce::Path& WindowCache::label (int tier)
 {
-    const auto i = (size_t) juce::jlimit (0, 3, tier);
+    const auto i = (size_t) clampedTier (tier);
     if (! labelsMade[i])
     {
         juce::GlyphArrangement glyphs;

@@ -29,10 +29,10 @@ int main (int argc, char** argv)
     }
 
     PelmoraProcessor processor (3);
-    for (int i = 0; i < 1000 && processor.pull.load() != tier; ++i)
+    for (int i = 0; i < 1000 && processor.chain.tier() != tier; ++i)
         processor.roll();
     for (size_t i = 0; i < processor.slots.size(); ++i)
-        if (processor.slots[i].type.load() == 0)
+        if (processor.chain.slotType ((int) i) == 0)
             processor.slots[i].publish (pm::numFxTypes - (int) i, 0.5f, 0.5f, 0.5f);
 
     juce::MemoryBlock state;

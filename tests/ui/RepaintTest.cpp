@@ -37,7 +37,7 @@ protected:
         const int types[] { 1, 6, 12, 19 };
         for (int i = 0; i < 4; ++i)
             host.setSlot (i, types[i]);
-        proc().pull = 0;
+        proc().chain.setTier (0);
         editor->timerCallback();
     }
 
@@ -62,7 +62,7 @@ TEST_F (Repaints, AWindowAtRestPaintsNothingWhileTimePasses)
 {
     for (int tier : { 0, 1 })
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         editor->timerCallback();
         RepaintingPeer peer (*editor, 1.0f);
         ASSERT_TRUE (peer.paintPending());   // the window opening
@@ -176,14 +176,14 @@ protected:
             { "flashing", [] () {} },
             { "flash fading", [this] () { nowMs += 200.0; } },
             { "animation over", [this] () { nowMs += 400.0; } },
-            { "tier from the host", [this] () { proc().pull = 3; } },
+            { "tier from the host", [this] () { proc().chain.setTier (3); } },
             { "rays turning", [] () {} },
             { "pointer over the lock button, painted at once",
               [this] () { dynamic_cast<juce::Button&> (child ("lock")).setState (juce::Button::buttonOver); }, true },
             { "pointer gone, painted at once",
               [this] () { dynamic_cast<juce::Button&> (child ("lock")).setState (juce::Button::buttonNormal); }, true },
             { "rays turning, audio", [this] () { feedNoise (4); } },
-            { "back to R", [this] () { proc().pull = 1; } },
+            { "back to R", [this] () { proc().chain.setTier (1); } },
             { "R at rest", [] () {} },
             { "R with audio", [this] () { feedNoise (5); } },
         };
@@ -229,7 +229,7 @@ TEST_F (Repaints, PaintingAfterTheKeptPicturesAreRebuiltMatchesPaintingFromNothi
     (void) wholePaint (1.0f);
     for (int tier : { 1, 3, 2, 0 })
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         tick();
         EXPECT_EQ (firstDifference (wholePaint (1.0f), fromNothing (1.0f)), "") << "tier " << tier;
     }
@@ -240,7 +240,7 @@ TEST_F (Repaints, PaintingAfterTheKeptPicturesAreRebuiltMatchesPaintingFromNothi
         EXPECT_EQ (firstDifference (wholePaint (scale), fromNothing (scale)), "") << "scale " << scale;
     }
 
-    proc().pull = 3;
+    proc().chain.setTier (3);
     tick();
     (void) wholePaint (2.0f);
     editor.reset();

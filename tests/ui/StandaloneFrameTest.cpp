@@ -181,7 +181,7 @@ TEST_F (StandaloneFrame, TheBarAndTheAudioSettingsWearTheTiersColours)
 {
     for (int tier = 0; tier < 4; ++tier)
     {
-        host.processor().pull = tier;
+        host.processor().chain.setTier (tier);
         const auto theme = pm::themeFor (tier);
         Machine machine ({ "Card A" }, true);
         pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
@@ -218,13 +218,13 @@ TEST_F (StandaloneFrame, TheBarAndTheAudioSettingsWearTheTiersColours)
 
 TEST_F (StandaloneFrame, TheBarTakesTheColoursOfANewTier)
 {
-    host.processor().pull = 0;
+    host.processor().chain.setTier (0);
     Machine machine ({ "Card A" }, true);
     pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
     auto* editor = dynamic_cast<PelmoraEditor*> (frame.getChildren()[0]);
     ASSERT_NE (editor, nullptr);
 
-    host.processor().pull = 2;
+    host.processor().chain.setTier (2);
     editor->timerCallback();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (pmtest::snapshot (frame).getPixelAt (4, frame.getHeight() - 4), pm::themeFor (2).background);

@@ -46,7 +46,7 @@ TEST_F (Tooltips, TheMachineSaysWhatEachPartDoes)
     for (const auto& c : cases)
     {
         host.setParam ("mix", c.mixPercent);
-        proc().glock = c.locked;
+        proc().chain.setGlobalLock (c.locked);
         EXPECT_EQ (tipAt (c.at), c.tip) << c.at.toString();
     }
 }
@@ -75,7 +75,7 @@ TEST_F (Tooltips, AreDrawnInTheThemeOfTheLastPull)
     auto& tips = tooltipWindow();
     for (int tier = 0; tier < 4; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         editor->timerCallback();
         const auto theme = pm::themeFor (tier);
 
@@ -106,7 +106,7 @@ TEST_F (Tooltips, CornersShowTheWindowBehindTheTip)
     auto& tips = tooltipWindow();
     for (int tier : { 0, 3 })
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         editor->timerCallback();
         const auto behind = paint();
         tips.displayTip (editor->localPointToGlobal (juce::Point<int> (470, 222)), "Mix 50%");
@@ -128,7 +128,7 @@ TEST_F (Tooltips, AreWrittenInTheWindowsInter)
     const juce::String text ("Mix 100%");
     tips.displayTip (editor->localPointToGlobal (juce::Point<int> (470, 222)), text);
     const auto image = pmtest::snapshot (tips);
-    const auto textColour = pm::themeFor (proc().pull).text;
+    const auto textColour = pm::themeFor (proc().chain.tier()).text;
 
     int left = image.getWidth(), right = -1;
     for (int y = 2; y < image.getHeight() - 2; ++y)
@@ -206,7 +206,7 @@ TEST_F (PresetMenuLook, IsDrawnInTheThemeOfTheLastPull)
 {
     for (int tier = 0; tier < 4; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         const auto theme = pm::themeFor (tier);
         const auto image = paintMenu();
         ASSERT_TRUE (image.isValid()) << "tier " << tier;

@@ -47,7 +47,7 @@ struct Window
         const int types[] { 1, 6, 12, 19 };
         for (int i = 0; i < 4; ++i)
             host.setSlot (i, types[i]);
-        host.processor().pull = tier;
+        host.processor().chain.setTier (tier);
         editor = std::make_unique<PelmoraEditor> (host.processor(), [this] { return nowMs; });
         editor->timerCallback();
     }
@@ -78,13 +78,13 @@ struct Window
         animation performs keeps every slot (they are locked) and the tier is put back. */
     void animate (double pressAt, double after)
     {
-        const int tier = proc().pull.load();
+        const int tier = proc().chain.tier();
         for (auto& slot : proc().slots)
             slot.locked = true;
         tickAt (pressAt);
         editor->mouseDown (pmtest::mouseAt (*editor, { 380.0f, 415.0f }));
         tickAt (pressAt + after);
-        proc().pull = tier;
+        proc().chain.setTier (tier);
     }
 
     juce::Button& button (const char* name)
@@ -109,7 +109,7 @@ const std::vector<Scene>& scenes()
         { "rest", [] (Window&) {} },
         { "later", [] (Window& w) { w.tickAt (12.5); } },
         { "bypass", [] (Window& w) { w.host.setParam ("bypass", 1.0f); w.tickAt (0.5); } },
-        { "global lock", [] (Window& w) { w.proc().glock = true; w.tickAt (0.5); } },
+        { "global lock", [] (Window& w) { w.proc().chain.setGlobalLock (true); w.tickAt (0.5); } },
         { "mix 0", [] (Window& w) { w.host.setParam ("mix", 0.0f); w.tickAt (0.5); } },
         { "mix 37.4", [] (Window& w) { w.host.setParam ("mix", 37.4f); w.tickAt (0.5); } },
         { "spectrum", [] (Window& w) { w.feed (4096, 1000.0, 5); w.tickAt (0.5); } },
@@ -130,7 +130,7 @@ const std::vector<Scene>& scenes()
         { "solo", [] (Window& w) { pm::toggleSolo (w.proc(), 2); w.tickAt (0.5); } },
         { "two cards", [] (Window& w) { w.host.setSlot (0, 0); w.host.setSlot (2, 0); w.tickAt (0.5); } },
         { "buttons hovered and pressed", [] (Window& w) {
-              w.proc().glock = true;
+              w.proc().chain.setGlobalLock (true);
               w.tickAt (0.5);
               w.button ("lock").setState (juce::Button::buttonOver);
               w.button ("save").setState (juce::Button::buttonDown);
@@ -140,7 +140,7 @@ const std::vector<Scene>& scenes()
         { "scale 2 spectrum", [] (Window& w) { w.feed (4096, 700.0, 9); w.tickAt (0.5); }, 2.0f },
         { "scale 2 shake", [] (Window& w) { w.animate (1.0, 0.2); }, 2.0f },
         { "scale 2 flash", [] (Window& w) { w.animate (1.0, 0.5); }, 2.0f },
-        { "scale 2 bypass and lock", [] (Window& w) { w.host.setParam ("bypass", 1.0f); w.proc().glock = true; w.tickAt (0.5); }, 2.0f },
+        { "scale 2 bypass and lock", [] (Window& w) { w.host.setParam ("bypass", 1.0f); w.proc().chain.setGlobalLock (true); w.tickAt (0.5); }, 2.0f },
         { "scale 1.5 spectrum", [] (Window& w) { w.feed (4096, 1500.0, 10); w.tickAt (0.5); }, 1.5f },
     };
     return all;
