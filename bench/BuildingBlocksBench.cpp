@@ -4,10 +4,14 @@
 #include "BenchSignals.h"
 #include "BenchUnits.h"
 
-#include "fx/ExpBelowZero.h"
-#include "fx/OnePoleRun.h"
-#include "fx/RationalTanh.h"
-#include "fx/SampleBounds.h"
+#include "dsp/Biquad.h"
+#include "dsp/ExpBelowZero.h"
+#include "dsp/OnePoleRun.h"
+#include "dsp/PeakEnvelope.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/SampleBounds.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -39,12 +43,49 @@ void onePoleRun (benchmark::State& state)
     pmbench::MovingSource source (2, rate);
     juce::AudioBuffer<float> in (2, block), out (2, block);
     pm::OnePoleRun filter;
-    filter.setCoefficients (0.6f, 0.4f);
+    filter.setCoefficients ({ 0.6f, 0.4f });
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
         source.next (in, block);
         filter.process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 2, block);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+/** The EQ's filter on one channel or two (the second runs beside the first), per frame. */
+void biquad (benchmark::State& state)
+{
+    const int channels = (int) state.range (0);
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    pm::Biquad filter;
+    filter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (rate, 1118.0f, 1.2f, 2.0f));
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        source.next (buffer, block);
+        filter.process (buffer.getArrayOfWritePointers(), channels, block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    pmbench::reportAudioCost (state, block, rate);
+}
+
+/** The compressor's envelope of both channels, without its gains: the rest of the compressor's
+    figure is the ratio power and the gains. */
+void peakEnvelope (benchmark::State& state)
+{
+    pmbench::MovingSource source (2, rate);
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    pm::PeakEnvelope envelope;
+    constexpr float attack16Ms = 0.991852f, release155Ms = 0.999156f;   // at 48 kHz
+    envelope.setCoefficients (attack16Ms, release155Ms);
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        source.next (in, block);
+        envelope.process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 2, block);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
     pmbench::reportAudioCost (state, block, rate);
@@ -69,4 +110,6 @@ void sampleBoundCheck (benchmark::State& state)
 BENCHMARK (rationalTanh);
 BENCHMARK (expBelowZero);
 BENCHMARK (onePoleRun);
+BENCHMARK (biquad)->ArgName ("channels")->Arg (1)->Arg (2);
+BENCHMARK (peakEnvelope);
 BENCHMARK (sampleBoundCheck);

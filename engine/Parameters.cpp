@@ -49,6 +49,16 @@ ParameterReferences::ParameterReferences (juce::AudioProcessorValueTreeState::Pa
 {
 }
 
+juce::AudioParameterBool* ParameterReferences::switchNamed (const juce::String& id) const
+{
+    if (id == paramIds::bypass)
+        return &bypass;
+    for (int i = 0; i < numSlots; ++i)
+        if (id == paramIds::slotBypass (i))
+            return &slots[(size_t) i].bypass;
+    return nullptr;
+}
+
 void setInGesture (juce::RangedAudioParameter& param, float normalisedValue)
 {
     param.beginChangeGesture();

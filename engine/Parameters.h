@@ -40,6 +40,9 @@ struct ParameterReferences
     juce::AudioParameterFloat& mix;
     juce::AudioParameterBool& bypass;
     std::array<SlotParameters, numSlots> slots;
+
+    /** The switch with this ID ("bypass" or a slot's), or nothing. */
+    juce::AudioParameterBool* switchNamed (const juce::String& id) const;
 };
 
 /** A switch is on from half way up; a host may hand it any value in between. */

@@ -1,18 +1,18 @@
 #include "engine/PelmoraProcessor.h"
 
-#include "engine/Blend.h"
+#include "dsp/Blend.h"
+#include "dsp/Lanes.h"
+#include "dsp/SampleBounds.h"
+#include "engine/Pull.h"
 #include "engine/StateDocument.h"
-#include "fx/SampleBounds.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
+    using pm::lanes::Lanes, pm::lanes::load, pm::lanes::most;
+
     /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
         headroom above it, so the output never reaches full scale. */
     constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
@@ -29,40 +29,27 @@ namespace
         but testing for it costs less than telling it apart). */
     int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
 
-#if defined(__SSE2__)
-    float largestLane (__m128 m) noexcept
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, m);
-        return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-    }
-#endif
+    /** The lanes' running maximum with a run's magnitudes: a NaN lane keeps the maximum so far. */
+    Lanes peakIn (Lanes values, Lanes sofar) noexcept { return most (pm::lanes::magnitude (values), sofar); }
 
     /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
         the cheapest read-only test of whether the limit has anything to do. */
     float peakOf (const float* y, int numSamples) noexcept
     {
-        int j = 0;
-        float peak = 0.0f;
-#if defined(__SSE2__)
         // Four running maxima, so that the loads, not the wait on each maximum, set the pace.
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps(), m3 = _mm_setzero_ps(), m4 = _mm_setzero_ps();
-        const auto peakIn = [magnitude] (const float* at, __m128 sofar) {
-            return _mm_max_ps (_mm_and_ps (_mm_loadu_ps (at), magnitude), sofar);   // a NaN lane keeps sofar
-        };
-        for (; j + 16 <= numSamples; j += 16)
+        constexpr int width = pm::lanes::width;
+        int j = 0;
+        Lanes m {}, m2 {}, m3 {}, m4 {};
+        for (; j + 4 * width <= numSamples; j += 4 * width)
         {
-            m = peakIn (y + j, m);
-            m2 = peakIn (y + j + 4, m2);
-            m3 = peakIn (y + j + 8, m3);
-            m4 = peakIn (y + j + 12, m4);
+            m = peakIn (load (y + j), m);
+            m2 = peakIn (load (y + j + width), m2);
+            m3 = peakIn (load (y + j + 2 * width), m3);
+            m4 = peakIn (load (y + j + 3 * width), m4);
         }
-        for (; j + 4 <= numSamples; j += 4)
-            m = peakIn (y + j, m);
-        m2 = _mm_max_ps (m2, _mm_max_ps (m3, m4));
-        peak = largestLane (_mm_max_ps (m, m2));
-#endif
+        for (; j + width <= numSamples; j += width)
+            m = peakIn (load (y + j), m);
+        float peak = pm::lanes::largestLane (most (m, most (m2, most (m3, m4))));
         for (; j < numSamples; ++j)
             peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
         return peak;
@@ -74,26 +61,23 @@ namespace
     template <bool mono>
     float feedAndPeakOf (const float* first, const float* second, float* dest, int numSamples) noexcept
     {
+        constexpr int width = pm::lanes::width;
         int j = 0;
-        float peak = 0.0f;
-#if defined(__SSE2__)
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), half = _mm_set1_ps (0.5f);
-        __m128 m = _mm_setzero_ps(), m2 = _mm_setzero_ps();
-        for (; j + 4 <= numSamples; j += 4)
+        Lanes m {}, m2 {};
+        for (; j + width <= numSamples; j += width)
         {
-            const __m128 a = _mm_loadu_ps (first + j);
-            m = _mm_max_ps (_mm_and_ps (a, magnitude), m);   // a NaN lane keeps the maximum so far
+            const Lanes a = load (first + j);
+            m = peakIn (a, m);
             if constexpr (mono)
-                _mm_storeu_ps (dest + j, a);
+                pm::lanes::store (dest + j, a);
             else
             {
-                const __m128 b = _mm_loadu_ps (second + j);
-                m2 = _mm_max_ps (_mm_and_ps (b, magnitude), m2);
-                _mm_storeu_ps (dest + j, _mm_mul_ps (_mm_add_ps (a, b), half));
+                const Lanes b = load (second + j);
+                m2 = peakIn (b, m2);
+                pm::lanes::store (dest + j, (a + b) * 0.5f);
             }
         }
-        peak = largestLane (_mm_max_ps (m, m2));
-#endif
+        float peak = pm::lanes::largestLane (most (m, m2));
         for (; j < numSamples; ++j)
         {
             peak = std::abs (first[j]) > peak ? std::abs (first[j]) : peak;
@@ -256,61 +240,34 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
     }
 }
 
-void PelmoraProcessor::pushToScope (const float* first, const float* second, int numSamples) noexcept
+float PelmoraProcessor::feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept
 {
-    const auto scope = scopeFifo.write (numSamples);
-    const auto fill = [&] (int start, int size, int offset) {
-        float* dest = scopeBuffer.data() + start;
-        if (first == second)
-            std::copy (first + offset, first + offset + size, dest);
-        else
-            for (int k = 0; k < size; ++k)
-                dest[k] = (first[offset + k] + second[offset + k]) * 0.5f;
-    };
-    fill (scope.startIndex1, scope.blockSize1, 0);
-    fill (scope.startIndex2, scope.blockSize2, scope.blockSize1);
+    float* const dest = scopeBuffer.data();
+    return std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
+                     feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
 }
 
 void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
 {
     if (mixSmoothed.isSmoothing())
     {
-        const float* dry0 = dryBuffer.getReadPointer (0);
-        const float* dry1 = dryBuffer.getReadPointer (1);
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const float g = mixSmoothed.getNextValue();
-            out[0][j] = softLimit (pm::blend (dry0[j], out[0][j], g));
-            if (numChannels > 1)
-                out[1][j] = softLimit (pm::blend (dry1[j], out[1][j], g));
-        }
+        const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
+        pm::blendRamp (dry, out, out, numChannels, numSamples, [this] { return mixSmoothed.getNextValue(); });
+        for (int c = 0; c < numChannels; ++c)
+            limitWhereNeeded (out[c], numSamples, 1);
         return;
     }
 
-    // A steady mix: one pass that the compiler can vectorise, and the limit only where some
-    // sample needs it (or is NaN, which the limit leaves as it is).
+    // A steady mix: a pass that the compiler can vectorise, and the limit only where some sample
+    // needs it (or is NaN, which the limit leaves as it is).
     const float g = mixSmoothed.getTargetValue();
     for (int c = 0; c < numChannels; ++c)
     {
         float* y = out[c];
-        const float* dry = dryBuffer.getReadPointer (c);
+        pm::blendRun (dryBuffer.getReadPointer (c), y, y, numSamples, g);
         int needed = 0;
-        if (g == 0.0f || g == 1.0f)
-        {
-            if (g == 0.0f)
-                std::copy (dry, dry + numSamples, y);
-            for (int j = 0; j < numSamples; ++j)
-                needed |= needsLimit (y[j]);
-        }
-        else
-        {
-            for (int j = 0; j < numSamples; ++j)
-            {
-                const float v = dry[j] + (y[j] - dry[j]) * g;
-                y[j] = v;
-                needed |= needsLimit (v);
-            }
-        }
+        for (int j = 0; j < numSamples; ++j)
+            needed |= needsLimit (y[j]);
         limitWhereNeeded (y, numSamples, needed);
     }
 }
@@ -326,10 +283,8 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
     const float* first = out[0];
     const float* second = out[numChannels - 1];
     const auto scope = scopeFifo.write (numSamples);
-    float* const dest = scopeBuffer.data();
     const int fed = scope.blockSize1 + scope.blockSize2;
-    float peak = std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
-                           feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    float peak = feedScope (scope, first, second);
     // A full FIFO (no editor draining it) takes fewer samples than the block has.
     if (fed < numSamples)
         peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
@@ -338,8 +293,7 @@ void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels
 
     for (int c = 0; c < numChannels; ++c)
         limitWhereNeeded (out[c], numSamples, 1);
-    feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1);
-    feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
+    feedScope (scope, first, second);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -376,7 +330,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const int n = juce::jmin (buffer.getNumSamples() - start, blockSize);
         float* first = buffer.getWritePointer (0, start);
         float* second = total >= 2 ? buffer.getWritePointer (1, start) : first;
-        float* const chain[2] = { first, second };
+        float* const io[2] = { first, second };
 
         // A chain of idle slots leaves the audio as it is, and the mix of a signal with itself is
         // that signal; a mix held at fully wet is the chain's output itself (and not
@@ -399,23 +353,41 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         // Damage (a sample that is NaN or far beyond any audio) is looked for once in the chain's
         // input and once in each effect's output; each slot passes on whether it may have reached
         // its own output, so that every effect it reaches restarts.
-        bool damaged = chainRuns && pm::anyBeyondBound (chain, slotChannels, n);
+        bool damaged = chainRuns && pm::anyBeyondBound (io, slotChannels, n);
         for (size_t i = 0; i < slots.size(); ++i)
-            damaged = slots[i].process (chain, slotChannels, n, slotAmount (i), bpm, damaged);
+            damaged = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, damaged);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
         {
-            mixAndLimit (chain, total == 1 ? 1 : 2, n);
-            pushToScope (first, second, n);
+            mixAndLimit (io, total == 1 ? 1 : 2, n);
+            feedScope (scopeFifo.write (n), first, second);
         }
         else
-            limitOnlyAndFeedScope (chain, total == 1 ? 1 : 2, n);
+            limitOnlyAndFeedScope (io, total == 1 ? 1 : 2, n);
     }
 }
 
 void PelmoraProcessor::toggleParam (const juce::String& id)
 {
-    if (auto* param = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (id)))
+    if (auto* param = parameters.switchNamed (id))
         pm::toggleInGesture (*param);
+}
+
+void PelmoraProcessor::roll()
+{
+    const auto now = chain.snapshot();
+    if (now.globalLock)
+        return;
+
+    const auto pulled = pm::drawPull (now, rng);
+    chain.publish (pulled.content);
+    for (size_t i = 0; i < pulled.amounts.size(); ++i)
+        if (const auto amount = pulled.amounts[i])
+        {
+            auto& param = parameters.slots[i];
+            pm::setInGesture (param.amount, param.amount.convertTo0to1 (*amount));
+            pm::setInGesture (param.bypass, 0.0f);
+        }
+    chain.setTier (pulled.tier);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/ChainState.h"
 #include "engine/LinearRamp.h"
 #include "engine/Parameters.h"
 #include "engine/Slot.h"
-#include "engine/Tempo.h"
+#include "fx/Tempo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,7 +62,7 @@ public:
     /** Draws a tier and refills every unlocked slot; does nothing while the global lock is set. */
     void roll();
 
-    /** Flips a boolean parameter inside a change gesture; unknown IDs do nothing. */
+    /** Flips a switch ("bypass" or a slot's) inside a change gesture; other IDs do nothing. */
     void toggleParam (const juce::String& id);
 
     /** The whole state as one document, or nothing when the parameter tree is invalid. */
@@ -83,8 +84,8 @@ public:
     const pm::ParameterReferences parameters;
     juce::AudioProcessorValueTreeState apvts;
     std::array<pm::Slot, numSlots> slots;
-    std::atomic<int> pull { 0 };
-    std::atomic<bool> glock { false };
+    /** The slots' content and locks, the global lock and the last pull's tier. */
+    pm::ChainState chain { slots };
     juce::AbstractFifo scopeFifo { scopeSize };
     std::array<float, scopeSize> scopeBuffer {};
 
@@ -111,7 +112,9 @@ private:
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
     void limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept;
-    void pushToScope (const float* first, const float* second, int numSamples) noexcept;
+    /** Writes the mono feed of a run into the part of the scope's ring that `scope` holds and
+        returns the largest magnitude of the run's samples fed, NaN left out. */
+    float feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)
 };

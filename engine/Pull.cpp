@@ -1,13 +1,13 @@
-#include "engine/PelmoraProcessor.h"
+#include "engine/Pull.h"
 
 #include <algorithm>
 #include <array>
 
+namespace pm
+{
+
 namespace
 {
-    constexpr int numTiers = 4;
-    enum Tier { tierN, tierR, tierSR, tierSSR };
-
     /** A pull's tier from one uniform draw: SSR below the first cut-off, then SR, R, else N
         (odds SSR 10 %, SR 15 %, R 30 %, N 45 %). */
     constexpr float ssrBelow = 0.1f, srBelow = 0.25f, rBelow = 0.55f;
@@ -29,7 +29,7 @@ namespace
     /** A newly filled slot's amount, in percent: lowest plus a uniform share of the span. */
     constexpr float amountLowest = 35.0f, amountSpan = 50.0f;
 
-    int drawTier (float u) noexcept
+    Tier drawTier (float u) noexcept
     {
         if (u < ssrBelow) return tierSSR;
         if (u < srBelow)  return tierSR;
@@ -54,21 +54,20 @@ namespace
     }
 }
 
-void PelmoraProcessor::roll()
+PullResult drawPull (const ChainState::Snapshot& chain, juce::Random& rng)
 {
-    if (glock.load())
-        return;
-
+    PullResult result;
     const int tier = drawTier (rng.nextFloat());
+    result.tier = tier;
 
-    std::array<bool, pm::numFxTypes + 1> taken {};
+    std::array<bool, numFxTypes + 1> taken {};
     int lockedFilled = 0;
-    for (auto& slot : slots)
+    for (const auto& slot : chain.slots)
     {
-        const int t = slot.type.load();
-        if (slot.locked.load() && t != 0)
+        const int t = slot.content.type;
+        if (slot.locked && t != 0)
         {
-            taken[(size_t) std::clamp (t, 0, pm::numFxTypes)] = true;
+            taken[(size_t) std::clamp (t, 0, numFxTypes)] = true;
             ++lockedFilled;
         }
     }
@@ -76,10 +75,9 @@ void PelmoraProcessor::roll()
     int remaining = std::max (0, filledSlots[tier] - lockedFilled);
     bool gotTier = false;
 
-    for (int i = 0; i < numSlots; ++i)
+    for (size_t i = 0; i < chain.slots.size(); ++i)
     {
-        auto& slot = slots[(size_t) i];
-        if (slot.locked.load())
+        if (chain.slots[i].locked)
             continue;
 
         int v = 0;
@@ -89,10 +87,10 @@ void PelmoraProcessor::roll()
 
             for (;; --r)
             {
-                int candidates[pm::numFxTypes];
+                int candidates[numFxTypes];
                 int numCandidates = 0;
-                for (int t = 1; t <= pm::numFxTypes; ++t)
-                    if (pm::info (t).rarity == r && ! taken[(size_t) t])
+                for (int t = 1; t <= numFxTypes; ++t)
+                    if (info (t).rarity == r && ! taken[(size_t) t])
                         candidates[numCandidates++] = t;
 
                 if (numCandidates > 0)
@@ -107,23 +105,21 @@ void PelmoraProcessor::roll()
             if (v != 0)
             {
                 taken[(size_t) v] = true;
-                gotTier = gotTier || pm::info (v).rarity == tier;
+                gotTier = gotTier || info (v).rarity == tier;
             }
             --remaining;
         }
 
-        const float p0 = rng.nextFloat();
-        const float p1 = rng.nextFloat();
-        const float p2 = rng.nextFloat();
-        slot.publish (v, p0, p1, p2);
+        SlotContent content { v, {} };
+        for (auto& setting : content.settings)
+            setting = rng.nextFloat();
+        result.content[i] = content;
 
         if (v != 0)
-        {
-            auto& param = parameters.slots[(size_t) i];
-            pm::setInGesture (param.amount, param.amount.convertTo0to1 (rng.nextFloat() * amountSpan + amountLowest));
-            pm::setInGesture (param.bypass, 0.0f);
-        }
+            result.amounts[i] = rng.nextFloat() * amountSpan + amountLowest;
     }
 
-    pull.store (tier);
+    return result;
 }
+
+} // namespace pm

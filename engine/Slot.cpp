@@ -1,7 +1,7 @@
 #include "engine/Slot.h"
 
-#include "engine/Blend.h"
-#include "fx/SampleBounds.h"
+#include "dsp/Blend.h"
+#include "dsp/SampleBounds.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ namespace
     void copyInput (juce::AudioBuffer<float>& dest, const float* const* channels, int numChannels, int numSamples) noexcept
     {
         for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::copy (dest.getWritePointer (c), channels[c], numSamples);
+            std::copy (channels[c], channels[c] + numSamples, dest.getWritePointer (c));
     }
 
     void sizeFor (juce::AudioBuffer<float>& buffer, int maxBlockSize)
@@ -233,31 +233,12 @@ bool Slot::process (float* const* channels, int numChannels, int numSamples, flo
     {
         const float a = amountSmoothed.getCurrentValue();
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* wet = wetBuffer.getReadPointer (c);
-            auto* io = channels[c];
-            if (a == 0.0f || a == 1.0f)
-            {
-                if (a == 1.0f)
-                    std::copy (wet, wet + numSamples, io);
-                continue;
-            }
-            for (int j = 0; j < numSamples; ++j)
-                io[j] = io[j] + (wet[j] - io[j]) * a;
-        }
+            blendRun (channels[c], wetBuffer.getReadPointer (c), channels[c], numSamples, a);
         return damagedOutput;
     }
 
-    const auto* wet0 = wetBuffer.getReadPointer (0);
-    const auto* wet1 = wetBuffer.getReadPointer (1);
-
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const float a = amountSmoothed.getNextValue();
-        channels[0][j] = blend (channels[0][j], wet0[j], a);
-        if (numChannels > 1)
-            channels[1][j] = blend (channels[1][j], wet1[j], a);
-    }
+    const float* wet[2] = { wetBuffer.getReadPointer (0), wetBuffer.getReadPointer (1) };
+    blendRamp (channels, wet, channels, numChannels, numSamples, [this] { return amountSmoothed.getNextValue(); });
     return damagedOutput;
 }
 

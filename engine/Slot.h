@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Fx.h"
 #include "engine/LinearRamp.h"
+#include "fx/Catalogue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "engine/PelmoraProcessor.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "engine/StateDocument.h"
 #include "engine/StateText.h"
 
@@ -59,17 +59,18 @@ std::unique_ptr<juce::XmlElement> PelmoraProcessor::createStateXml()
 {
     auto state = apvts.copyState();
 
+    const auto now = chain.snapshot();
     juce::ValueTree slotsTree (slotsId);
-    slotsTree.setProperty (pullId, pull.load(), nullptr);
-    slotsTree.setProperty (glockId, glock.load(), nullptr);
+    slotsTree.setProperty (pullId, now.tier, nullptr);
+    slotsTree.setProperty (glockId, now.globalLock, nullptr);
 
-    for (auto& slot : slots)
+    for (const auto& slot : now.slots)
     {
         juce::ValueTree slotTree (slotId);
-        slotTree.setProperty (typeId, slot.type.load(), nullptr);
-        for (size_t k = 0; k < 3; ++k)
-            slotTree.setProperty (settingIds[k], (double) slot.params[k].load(), nullptr);
-        slotTree.setProperty (lockedId, slot.locked.load(), nullptr);
+        slotTree.setProperty (typeId, slot.content.type, nullptr);
+        for (size_t k = 0; k < slot.content.settings.size(); ++k)
+            slotTree.setProperty (settingIds[k], (double) slot.content.settings[k], nullptr);
+        slotTree.setProperty (lockedId, slot.locked, nullptr);
         slotsTree.appendChild (slotTree, nullptr);
     }
 
@@ -117,22 +118,17 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
 
 void PelmoraProcessor::loadSlots (const juce::ValueTree& slotsTree)
 {
-    pull.store (std::clamp (pm::leadingInt (text (slotsTree, pullId)), 0, 3));
-    glock.store (pm::textToBool (text (slotsTree, glockId)));
+    chain.setTier (pm::clampedTier (pm::leadingInt (text (slotsTree, pullId))));
+    chain.setGlobalLock (pm::textToBool (text (slotsTree, glockId)));
 
     for (int i = 0; i < std::min (numSlots, slotsTree.getNumChildren()); ++i)
     {
         const auto slotTree = slotsTree.getChild (i);
-        auto& slot = slots[(size_t) i];
-
-        slot.locked.store (pm::textToBool (text (slotTree, lockedId)));
-
-        float s[3];
-        for (size_t k = 0; k < 3; ++k)
-            s[k] = pm::toFloat (slotTree.hasProperty (settingIds[k]) ? pm::leadingDouble (text (slotTree, settingIds[k])) : 0.5);
-
-        const int type = std::clamp (pm::leadingInt (text (slotTree, typeId)), 0, pm::numFxTypes);
-        slot.publishFresh (type, s[0], s[1], s[2]);
+        pm::SlotContent content;
+        for (size_t k = 0; k < content.settings.size(); ++k)
+            content.settings[k] = pm::toFloat (slotTree.hasProperty (settingIds[k]) ? pm::leadingDouble (text (slotTree, settingIds[k])) : 0.5);
+        content.type = std::clamp (pm::leadingInt (text (slotTree, typeId)), 0, pm::numFxTypes);
+        chain.restoreSlot (i, content, pm::textToBool (text (slotTree, lockedId)));
     }
 }
 

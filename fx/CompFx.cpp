@@ -1,7 +1,7 @@
 #include "fx/CompFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/PreciseMaths.h"
+#include "dsp/PreciseMaths.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

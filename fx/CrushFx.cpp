@@ -1,8 +1,8 @@
 #include "fx/CrushFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/HeldValues.h"
-#include "fx/Quantise.h"
+#include "dsp/HeldValues.h"
+#include "dsp/Quantise.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace
     constexpr int longestHold = 10;
 
     /** Lengths of one or less all mean a new value on every sample; the top leaves room for the
-        counter's increment. */
+        clock's increment. */
     int holdLengthAt (float p) noexcept
     {
         return 1 + clampToInt ((float) (longestHold - 1) * p, 0, std::numeric_limits<int>::max() - 1);
@@ -35,7 +35,7 @@ void CrushFx::prepare (double, int, int) {}
 
 void CrushFx::reset()
 {
-    counter = 0;
+    clock.reset();
     std::fill (std::begin (held), std::end (held), 0.0f);
 }
 
@@ -45,7 +45,7 @@ void CrushFx::setParams (const float* p)
 
     scale = quantiserScale (bitDepths.map (p0));
 
-    holdLength = holdLengthAt (p1);
+    clock.setLength (holdLengthAt (p1));
 }
 
 void CrushFx::process (float* const* channels, int numChannels, int numSamples)
@@ -55,53 +55,38 @@ void CrushFx::process (float* const* channels, int numChannels, int numSamples)
 
     const int count = std::min (numChannels, 2);
 
-    // One counter for both channels, advanced also without channels, so holds stay in step with
-    // time and span block boundaries: a new value where the counter is 0. A new value on every
-    // sample is the block quantised as it is.
-    if (counter == 0 && holdLength == 1)
+    // One clock for both channels, advanced also without channels, so holds stay in step with
+    // time and span block boundaries. A new value on every sample is the block quantised as it is.
+    if (clock.renewsEverySample())
     {
         for (int k = 0; k < count; ++k)
         {
             quantiseBlock (channels[k], numSamples, scale);
-            if (numSamples > 0)
-                held[k] = channels[k][numSamples - 1];
+            held[k] = channels[k][numSamples - 1];
         }
         return;
     }
 
-    // Otherwise a run at a time: first where new values are taken (every holdLength samples from
-    // the next one; this does not depend on the audio), then per channel those values in one
-    // vector pass and each held over its samples. A hold shortened below the counter ends on the
-    // next sample.
-    const int length = holdLength;
-    int untilNext = counter == 0 ? 0 : std::max (1, length - counter);
+    // Otherwise a run at a time: first where new values are taken (this does not depend on the
+    // audio), then per channel those values in one vector pass and each held over its samples.
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
-        int at[chunk + 1];
-        int renewals = 0;
-        for (int i = untilNext; i < n; i += length)
-        {
-            at[renewals++] = i;
-            if (length >= n - i)
-                break;
-        }
-        at[renewals] = n;
-        untilNext = renewals > 0 ? length - (n - at[renewals - 1]) : untilNext - n;
+        const int length = clock.getLength();
+        const auto renewals = clock.advance (n);
 
         for (int k = 0; k < count; ++k)
         {
             float* x = channels[k] + start;
             float values[chunk];
-            for (int m = 0; m < renewals; ++m)
-                values[m] = x[at[m]];
-            quantiseBlock (values, renewals, scale);
-            holdValues (x, n, at, values, renewals, held[k], length);
-            if (renewals > 0)
-                held[k] = values[renewals - 1];
+            for (int m = 0; m < renewals.count; ++m)
+                values[m] = x[renewals.first + m * length];
+            quantiseBlock (values, renewals.count, scale);
+            holdValues (x, n, renewals.first, length, values, renewals.count, held[k]);
+            if (renewals.count > 0)
+                held[k] = values[renewals.count - 1];
         }
     }
-    counter = untilNext == 0 ? 0 : length - untilNext;
 }
 
 NamedSettings CrushFx::describe (const float* p)

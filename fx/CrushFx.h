@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/HoldCounter.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 
 namespace pm
@@ -22,8 +23,7 @@ public:
 private:
     float scale = 64.0f;
     float held[2] {};
-    int holdLength = 1;
-    int counter = 0;
+    HoldCounter clock;
 };
 
 } // namespace pm

@@ -1,16 +1,12 @@
 #include "fx/DistFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/ExpBelowZero.h"
-#include "fx/PreciseMaths.h"
-#include "fx/RationalTanh.h"
+#include "dsp/ExpBelowZero.h"
+#include "dsp/Lanes.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +17,6 @@ namespace pm
 
 namespace
 {
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
     /** The level that passes each curve unchanged once compensated. */
     constexpr float referenceLevel = 0.3f;
 
@@ -60,28 +54,13 @@ namespace
 
     struct Hard
     {
-        static float clip (float v) noexcept
-        {
-            const float low = v < -1.0f ? -1.0f : v;
-            return low > 1.0f ? 1.0f : low;
-        }
-
         void operator() (const float* x, float drive, float* u, int n) const noexcept
         {
-            int i = 0;
-#if defined(__SSE2__)
-            // SSE's max and min return their second operand where either is NaN, which is what
-            // the comparisons in clip() do; the compiler does not find them itself without
-            // licence to ignore NaN.
-            const __m128 gain = _mm_set1_ps (drive), lower = _mm_set1_ps (-1.0f), upper = _mm_set1_ps (1.0f);
-            for (; i + 4 <= n; i += 4)
-            {
-                const __m128 v = _mm_mul_ps (_mm_loadu_ps (x + i), gain);
-                _mm_storeu_ps (u + i, _mm_min_ps (upper, _mm_max_ps (lower, v)));
-            }
-#endif
-            for (; i < n; ++i)
-                u[i] = clip (x[i] * drive);
+            // The rails first: where the driven sample is NaN, least and most give it.
+            lanes::run (x, u, n, [drive] (auto v) {
+                using V = decltype (v);
+                return lanes::least (lanes::splat<V> (1.0f), lanes::most (lanes::splat<V> (-1.0f), v * drive));
+            });
         }
     };
 
@@ -170,8 +149,8 @@ void DistFx::setParams (const float* p)
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
-    const float toneCoeff = 1.0f - precise::exp (-twoPi * fc / (float) sampleRate);
-    tone.setCoefficients (1.0f - toneCoeff, outScale * toneCoeff);
+    const float toneGain = OnePole::lowPassGain (fc, (float) sampleRate);
+    tone.setCoefficients ({ 1.0f - toneGain, outScale * toneGain });
 }
 
 void DistFx::process (float* const* channels, int numChannels, int numSamples)

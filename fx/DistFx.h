@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/OnePoleRun.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/OnePoleRun.h"
 
 namespace pm
 {

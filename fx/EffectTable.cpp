@@ -14,6 +14,7 @@
 #include "fx/ReverbFx.h"
 #include "fx/ReverseFx.h"
 #include "fx/RingModFx.h"
+#include "fx/TapeDelayFx.h"
 #include "fx/TremoloFx.h"
 
 #include <algorithm>
@@ -42,12 +43,12 @@ namespace
         { FxType::eq,            { "EQ", tierN },               make<EqFx>,             describe<EqFx> },
         { FxType::compressor,    { "Compressor", tierN },       make<CompFx>,           describe<CompFx> },
         { FxType::tremolo,       { "Tremolo", tierR },          make<TremoloFx>,        describe<TremoloFx> },
-        { FxType::delay,         { "Delay", tierR },            make<DelayFx, false>,   describe<DelayFx, false> },
+        { FxType::delay,         { "Delay", tierR },            make<DelayFx>,          describe<DelayFx> },
         { FxType::roomReverb,    { "Room Reverb", tierN },      make<ReverbFx, 0>,      describe<ReverbFx, 0> },
         { FxType::chorus,        { "Chorus", tierN },           make<ChorusFx, false>,  describe<ChorusFx, false> },
         { FxType::phaser,        { "Phaser", tierR },           make<PhaserFx>,         describe<PhaserFx> },
         { FxType::flanger,       { "Flanger", tierSR },         make<ChorusFx, true>,   describe<ChorusFx, true> },
-        { FxType::tapeDelay,     { "Tape Delay", tierSR },      make<DelayFx, true>,    describe<DelayFx, true> },
+        { FxType::tapeDelay,     { "Tape Delay", tierSR },      make<TapeDelayFx>,      describe<TapeDelayFx> },
         { FxType::plateReverb,   { "Plate Reverb", tierR },     make<ReverbFx, 1>,      describe<ReverbFx, 1> },
         { FxType::distortion,    { "Distortion", tierSR },      make<DistFx>,           describe<DistFx> },
         { FxType::bitcrusher,    { "Bitcrusher", tierSR },      make<CrushFx>,          describe<CrushFx> },
@@ -71,6 +72,12 @@ namespace
 }
 
 const std::array<EffectType, numFxTypes>& effectTypes() noexcept { return table; }
+
+const char* tierLabel (int tier) noexcept
+{
+    static constexpr const char* labels[numTiers] = { "N", "R", "SR", "SSR" };
+    return labels[clampedTier (tier)];
+}
 
 const FxInfo& info (int type) noexcept
 {

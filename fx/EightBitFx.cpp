@@ -1,10 +1,11 @@
 #include "fx/EightBitFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/Lanes.h"
-#include "fx/PreciseMaths.h"
-#include "fx/Quantise.h"
-#include "fx/RationalTanh.h"
+#include "dsp/HeldValues.h"
+#include "dsp/Lanes.h"
+#include "dsp/OnePole.h"
+#include "dsp/Quantise.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <juce_core/juce_core.h>
@@ -20,7 +21,6 @@ namespace
 {
     /** The corner of the one-pole filter that smooths the held steps. */
     constexpr float smoothingHz = 7000.0f;
-    constexpr float smoothingOmega = juce::MathConstants<float>::twoPi * smoothingHz;
 
     constexpr SettingRange bitDepths { 4.0f, 6.0f }, drives { 6.0f, 14.0f }, shapedShares { 0.6f, 1.0f };
 
@@ -73,14 +73,11 @@ namespace
         }
     }
 
-    /** Writes the holds m..holds.renewals − 1 (or fewer, see below) of the run of `len` samples
-        by `stores` four-sample stores apiece, and returns the first hold not written: a fixed
-        count, so that no branch waits on a hold's length, and both channels in one loop, so that
-        their steps overlap. What spills past a hold's end is written over by the next hold, so
-        every hold must be at most stores · 4 samples long; a hold whose stores would pass the
-        run's end is left to followHolds(). */
-    template <int stores, int channels>
-    int writeHolds (float* const* out, const Holds& holds, int len, float* value, float* gap, int& stepped,
+    /** Writes the holds of the run of `len` samples (none longer than `longest`) by a fixed count
+        of four-sample stores apiece (writeHoldsByStores), both channels in one loop, so that their
+        steps overlap, and returns the first hold not written, for followHolds(). */
+    template <int channels>
+    int writeHolds (float* const* out, const Holds& holds, int len, int longest, float* value, float* gap, int& stepped,
                     const float* fades) noexcept
     {
         // The channels' values and gaps side by side in one vector, so that both steps take one
@@ -96,32 +93,24 @@ namespace
         std::copy (out, out + channels, y);
         const int* const at = holds.at;
         const float* const values = holds.values;
-        const int renewals = holds.renewals;
-
-        // The holds whose stores stay within the run: all but the last few.
-        int whole = renewals;
-        while (whole > 0 && at[whole - 1] + stores * width > len)
-            --whole;
 
         const Lanes fade1 = load (fades + 1), fade5 = load (fades + 1 + width);
-        int m = 0;
-        for (; m < whole; ++m)
-        {
-            const float* const pair = values + m * channels;
+        const int m = writeHoldsByStores<2> (holds.renewals, len, longest, [at] (int hold) { return at[hold]; }, [&] (int hold, auto stores) {
+            const float* const pair = values + hold * channels;
             const Lanes next = { pair[0], channels > 1 ? pair[channels - 1] : 0.0f, 0.0f, 0.0f };
             const float fade = fades[done];
             g = (v - next) + Lanes { fade, fade, fade, fade } * g;
             v = next;
-            const int a = at[m];
+            const int a = at[hold];
             for (int k = 0; k < channels; ++k)
             {
                 const Lanes vv = { v[k], v[k], v[k], v[k] }, gv = { g[k], g[k], g[k], g[k] };
                 store (y[k] + a, vv + fade1 * gv);
-                if (stores > 1)
+                if constexpr (decltype (stores)::value > 1)
                     store (y[k] + a + width, vv + fade5 * gv);
             }
-            done = at[m + 1] - a;
-        }
+            done = at[hold + 1] - a;
+        });
         for (int k = 0; k < channels; ++k)
         {
             value[k] = v[k];
@@ -161,11 +150,7 @@ namespace
         int longest = 0;
         for (int m = 0; m < renewals; ++m)
             longest = std::max (longest, at[m + 1] - at[m]);
-        int m = 0;
-        if (longest <= width)
-            m = writeHolds<1, channels> (out, holds, len, value, gap, stepped, fades);
-        else if (longest <= 2 * width)
-            m = writeHolds<2, channels> (out, holds, len, value, gap, stepped, fades);
+        const int m = writeHolds<channels> (out, holds, len, longest, value, gap, stepped, fades);
         followHolds<channels> (out, holds, m, len, value, gap, stepped, fades, longestStep);
     }
 }
@@ -203,7 +188,7 @@ void EightBitFx::setParams (const float* p)
     mix = juce::jlimit (-maxShare, maxShare, shapedShares.map (p2));
 
     // Each power in double and rounded once, of the filter's keep, 1 − lpCoeff (exact in double).
-    const float lpCoeff = 1.0f - precise::exp (-smoothingOmega / fs);
+    const float lpCoeff = OnePole::lowPassGain (smoothingHz, fs);
     double power = 1.0;
     for (auto& fade : fades)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Fx.h"
-#include "fx/HoldCountdown.h"
+#include "dsp/HoldCountdown.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 
 namespace pm

@@ -1,6 +1,8 @@
 #include "fx/EqFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
@@ -38,22 +40,25 @@ void EqFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
 
-    // Any flat filter will do: it only gives the coefficients their storage until setParams().
-    constexpr double anyHz = 1000.0, anyQ = 1.0;
-    constexpr float flat = 1.0f;
-    for (auto& f : filters)
-        f.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (sampleRate, anyHz, anyQ, flat);
+    // A peak of no gain until setParams(): close to flat, and as it always was, so that what a
+    // block before the first settings sounds like stays the same.
+    constexpr float anyHz = 1000.0f, anyQ = 1.0f, flat = 1.0f;
+    filter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, anyHz, anyQ, flat));
 
     reset();
 }
 
 void EqFx::reset()
 {
-    for (auto& f : filters)
-        f.reset();
+    filter.reset();
 }
 
 void EqFx::setParams (const float* p)
+{
+    filter.setCoefficients (design (p, sampleRate));
+}
+
+std::array<float, 6> EqFx::design (const float* p, double sampleRate)
 {
     // Non-finite settings act as the middle one, as for the compressor; finite ones beyond 0..1
     // follow the formula up to ±60 dB, where the coefficients stay finite.
@@ -82,24 +87,14 @@ void EqFx::setParams (const float* p)
     f = std::isfinite (f) ? juce::jlimit (lowestHz, highest, f) : lowestHz;
 
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
-    const auto raw = shape == Shape::lowShelf ? Design::makeLowShelf (sampleRate, f, shelfQ, gain)
-                   : shape == Shape::peak     ? Design::makePeakFilter (sampleRate, f, peakQ, gain)
-                                              : Design::makeHighShelf (sampleRate, f, shelfQ, gain);
-
-    // Assigned in place: the coefficient objects created in prepare() keep their storage.
-    for (auto& filter : filters)
-        *filter.coefficients = raw;
+    return shape == Shape::lowShelf ? Design::makeLowShelf (sampleRate, f, shelfQ, gain)
+         : shape == Shape::peak     ? Design::makePeakFilter (sampleRate, f, peakQ, gain)
+                                    : Design::makeHighShelf (sampleRate, f, shelfQ, gain);
 }
 
 void EqFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    for (int k = 0; k < juce::jmin (numChannels, 2); ++k)
-    {
-        auto& filter = filters[k];
-        auto* x = channels[k];
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = filter.processSample (x[i]);
-    }
+    filter.process (channels, numChannels, numSamples);
 }
 
 NamedSettings EqFx::describe (const float* p)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/Biquad.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 namespace pm
 {
 
-/** One band of equalisation: low shelf, peak or high shelf, both channels sharing one response. */
+/** One band of equalisation: low shelf, peak or high shelf, both channels sharing one response.
+    The filter is juce::dsp::IIR::Filter's, bit for bit (Biquad). */
 class EqFx final : public Fx
 {
 public:
@@ -17,12 +17,15 @@ public:
     void reset() override;
     /** What the settings p0..p2 come to in this class. */
     static NamedSettings describe (const float* p);
+    /** The response for settings p0..p2 at a sample rate: b0, b1, b2, a0, a1, a2 as JUCE's designs
+        give them. */
+    static std::array<float, 6> design (const float* p, double sampleRate);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
     double sampleRate = 44100.0;
-    juce::dsp::IIR::Filter<float> filters[2];
+    Biquad filter;
 };
 
 } // namespace pm

@@ -1,6 +1,6 @@
 #include "fx/GlitchFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>

@@ -1,22 +1,19 @@
 #include "fx/LoFiFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/Lanes.h"
-#include "fx/Quantise.h"
-#include "fx/RandomRun.h"
-#include "fx/RationalTanh.h"
-#include "fx/SineOfTurns.h"
-#include "fx/PreciseMaths.h"
+#include "dsp/HeldValues.h"
+#include "dsp/Lanes.h"
+#include "dsp/PreciseMaths.h"
+#include "dsp/Quantise.h"
+#include "dsp/RandomRun.h"
+#include "dsp/RationalTanh.h"
+#include "dsp/SafeNumbers.h"
+#include "dsp/SineOfTurns.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <cmath>
 #include <limits>
-
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace pm
 {
@@ -115,20 +112,16 @@ namespace
     void readTaps (const float* line, const int* index, const int* next, const float* frac, int n, float* out) noexcept
     {
         int i = 0;
-       #if defined (__SSE2__)
         int wraps = 0;
         for (int t = 0; t < n; ++t)
             wraps |= next[t] == 0 ? 1 : 0;
         if (wraps == 0)
-            for (; i + 4 <= n; i += 4)
+            for (; i + lanes::width <= n; i += lanes::width)
             {
-                const auto pair = [line] (int j) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (line + j)); };
-                const __m128 first = _mm_unpacklo_ps (pair (index[i]), pair (index[i + 1]));      // a0 a1 b0 b1
-                const __m128 second = _mm_unpacklo_ps (pair (index[i + 2]), pair (index[i + 3])); // a2 a3 b2 b3
-                const __m128 a = _mm_movelh_ps (first, second), b = _mm_movehl_ps (second, first);
-                _mm_storeu_ps (out + i, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (frac + i))));
+                Lanes a, b;
+                lanes::loadNeighbours (line, index + i, a, b);
+                lanes::store (out + i, a + (b - a) * lanes::load (frac + i));
             }
-       #endif
         for (; i < n; ++i)
             out[i] = DelayLine::readAt (line, { index[i], next[i], frac[i] });
     }
@@ -240,7 +233,7 @@ void LoFiFx::reset()
     zero (lp2);
     zero (held);
     zero (crackle);
-    holdToggle = 0;
+    quantiserClock.reset();
     wowPhase = 0.0f;
 }
 
@@ -252,10 +245,10 @@ void LoFiFx::setParams (const float* p)
     // A negative corner would put the high-pass pole outside the unit circle, and the filter
     // would grow without end.
     const float fh = highPassCornersHz.map (p0);
-    hpCoeff = std::min (precise::exp (-twoPi * fh / fs), 1.0f);
+    const float hp = std::min (precise::exp (-twoPi * fh / fs), 1.0f);
+    highPass = { hp, hp };
 
-    const float fl = lowestLowPassHz * std::exp2 (p0);
-    lpCoeff = 1.0f - precise::exp (-twoPi * fl / fs);
+    lowPass = OnePole::lowPass (lowestLowPassHz * std::exp2 (p0), fs);
 
     wowDepth = toFloat ((double) wowDepthsSeconds.map (p1) * sampleRate);
 
@@ -278,9 +271,9 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
     const float longest = (float) length - 2.0f;
     const float toFullScale = 1.0f / std::tanh (saturationDrive);
 
-    // The filters as keep · state + gain · input: the same filters as the formulas' forms with
-    // one operation fewer on each chain.
-    const float hp = hpCoeff, lpGain = lpCoeff, lpKeep = 1.0f - lpCoeff;
+    // The filters as keep · state + gain · input (the high-pass's input the difference of its
+    // inputs): the same filters as the formulas' forms with one operation fewer on each chain.
+    const OnePole hp = highPass, lp = lowPass;
 
     // A run at a time, in passes: the wow's phases (a stretch at a time) and sines, the line's
     // writes and reads, the three filters (both channels side by side, each filter's step alone
@@ -327,11 +320,11 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             Lanes yOut = states (hpOut), yIn = states (hpIn), s1 = states (lp1), s2 = states (lp2);
             const auto step = [&] (int i) {
                 const Lanes v = { first[i], second != nullptr ? second[i] : 0.0f };
-                const Lanes y = hp * yOut + hp * (v - yIn);
+                const Lanes y = hp.step (yOut, v - yIn);
                 yIn = v;
                 yOut = y;
-                s1 = lpKeep * s1 + lpGain * y;
-                s2 = lpKeep * s2 + lpGain * s1;
+                s1 = lp.step (s1, y);
+                s2 = lp.step (s2, s1);
                 filtered[0][i] = s2[0];
                 filtered[1][i] = s2[1];
             };
@@ -375,28 +368,22 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             impulse[f] = bipolar (floatAfter (runSeed, fired[f] * perSample + sharedDraws)) * crackleHeight;
 
         // The quantiser renews its value on every other sample index.
-        const int first = holdToggle == 0 ? 0 : 1;
-        const int numRenewed = (n - first + 1) / 2;
+        const auto renewals = quantiserClock.advance (n);
+        const int first = renewals.first, numRenewed = renewals.count;
         for (int k = 0; k < count; ++k)
         {
             float renewed[chunk / 2 + 1];
             for (int j = 0; j < numRenewed; ++j)
-                renewed[j] = saturationDrive * filtered[k][first + 2 * j];
+                renewed[j] = saturationDrive * filtered[k][first + quantiserHold * j];
             rationalTanh (renewed, renewed, numRenewed);
             for (int j = 0; j < numRenewed; ++j)
                 renewed[j] *= toFullScale;
             quantiseBlock (renewed, numRenewed, twelveBitScale);
 
             float q[chunk];
-            q[0] = held[k];
-            for (int j = 0; j < numRenewed - 1; ++j)
-                q[first + 2 * j] = q[first + 2 * j + 1] = renewed[j];
+            holdValues (q, n, first, quantiserHold, renewed, numRenewed, held[k]);
             if (numRenewed > 0)
-            {
-                q[first + 2 * (numRenewed - 1)] = renewed[numRenewed - 1];
-                q[n - 1] = renewed[numRenewed - 1];
                 held[k] = renewed[numRenewed - 1];
-            }
 
             float c[chunk];
             crackle[k] = crackleRun (crackle[k], fired, impulse, numFired, c, n);
@@ -405,9 +392,6 @@ void LoFiFx::process (float* const* channels, int numChannels, int numSamples)
             for (int i = 0; i < n; ++i)
                 out[i] = q[i] + (bipolar (hissDraw[k][i]) * noiseLevel + c[i]);
         }
-
-        if ((n & 1) != 0)
-            holdToggle = holdToggle > 0 ? 0 : holdToggle + 1;
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/DelayLine.h"
+#include "dsp/HoldCounter.h"
+#include "dsp/OnePole.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/DelayLine.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,15 +37,16 @@ private:
     float lp1[2] {};
     float lp2[2] {};
     float held[2] {};
-    float hpCoeff = 0.98f;
-    float lpCoeff = 0.3f;
+    OnePole highPass { 0.98f, 0.98f };   // steps on the input's difference from the one before
+    OnePole lowPass { 0.7f, 0.3f };      // twice
     float wowDepth = 20.0f;
     float wowInc = 0.0f;
     float wowPhase = 0.0f;
     float noiseLevel = 0.003f;
     float crackleProb = 0.0002f;
     float crackle[2] {};
-    int holdToggle = 0;
+    static constexpr int quantiserHold = 2;   // samples: the 12-bit values come at half the rate
+    HoldCounter quantiserClock { quantiserHold };
     juce::Random rng;   // seeded randomly unless a seed is given; reset() leaves it running
 };
 

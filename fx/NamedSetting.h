@@ -38,8 +38,4 @@ struct NamedSetting
 
 using NamedSettings = std::vector<NamedSetting>;
 
-/** What an effect type makes of its settings p0..p2; nothing for an empty slot or unknown type.
-    Settings are taken as they are, so a non-finite one shows as such. */
-NamedSettings describeSettings (int type, const float* p);
-
 } // namespace pm

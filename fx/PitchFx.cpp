@@ -1,7 +1,7 @@
 #include "fx/PitchFx.h"
 
-#include "engine/SafeNumbers.h"
-#include "fx/Lanes.h"
+#include "dsp/Lanes.h"
+#include "dsp/SafeNumbers.h"
 
 #include <juce_core/juce_core.h>
 

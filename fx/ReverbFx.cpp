@@ -1,6 +1,6 @@
 #include "fx/ReverbFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 namespace pm
@@ -29,13 +29,13 @@ namespace
         return juce::jlimit (0.0f, 1.0f, range.map (p));
     }
 
-    /** The levels that never change with the settings. juce::Reverb starts from its own
+    /** The levels that never change with the settings. The reverb starts from JUCE's
         defaults, which carry a dry level, and ramps its gains towards every new record over
         10 ms. Given this record before prepare() sets the sample rate, the gains jump straight to
         it there, so no dry signal fades out through the first block after preparing. */
-    juce::Reverb::Parameters fixedLevels() noexcept
+    ReverbNetwork::Parameters fixedLevels() noexcept
     {
-        juce::Reverb::Parameters r;
+        ReverbNetwork::Parameters r;
         r.wetLevel = wetLevel;
         r.dryLevel = 0.0f;
         r.freezeMode = 0.0f;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/ReverbNetwork.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace pm
 {
 
-/** Reverberation only (no dry signal) from JUCE's comb and all-pass network; the mode picks the
-    room: 0 Room, 1 Plate, anything else Hall. */
+/** Reverberation only (no dry signal) from JUCE's comb and all-pass network (computed as
+    juce::Reverb computes it, to the bit); the mode picks the room: 0 Room, 1 Plate, anything
+    else Hall. */
 class ReverbFx final : public Fx
 {
 public:
@@ -24,7 +24,7 @@ public:
 
 private:
     int mode;
-    juce::Reverb reverb;
+    ReverbNetwork reverb;
 };
 
 } // namespace pm

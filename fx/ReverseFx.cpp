@@ -1,6 +1,6 @@
 #include "fx/ReverseFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 
 #include <algorithm>
 #include <limits>

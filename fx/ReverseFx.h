@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "engine/Tempo.h"
+#include "fx/Tempo.h"
 
 #include <array>
 #include <vector>

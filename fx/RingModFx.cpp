@@ -1,6 +1,6 @@
 #include "fx/RingModFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 
 #include <algorithm>
 #include <cmath>

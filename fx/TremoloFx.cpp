@@ -1,6 +1,6 @@
 #include "fx/TremoloFx.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>

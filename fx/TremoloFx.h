@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "dsp/SineOscillator.h"
+#include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-#include "fx/SineOscillator.h"
 
 namespace pm
 {

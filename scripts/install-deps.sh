@@ -16,6 +16,8 @@ build_packages=(
   libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libjack-jackd2-dev
   libsndfile1-dev libsoxr-dev libebur128-dev libcli11-dev
   help2man
+  # bench/window-cpu.sh: the display's work area set with xprop, the sound played through JACK
+  x11-utils libasound2-plugins
 )
 
 test_packages=(

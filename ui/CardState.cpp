@@ -1,7 +1,7 @@
 #include "ui/CardState.h"
 
+#include "dsp/SafeNumbers.h"
 #include "engine/PelmoraProcessor.h"
-#include "engine/SafeNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ namespace
 
     bool isFilled (PelmoraProcessor& processor, int index)
     {
-        return processor.slots[(size_t) index].type.load() != 0;
+        return processor.chain.slotType (index) != 0;
     }
 
     void setBypass (PelmoraProcessor& processor, int index, bool bypassed)
@@ -51,13 +51,12 @@ float CardState::accentMix() const noexcept
 
 CardState readCardState (PelmoraProcessor& processor, int index)
 {
-    const auto& slot = processor.slots[(size_t) index];
     CardState s;
-    s.type = slot.type.load();
+    s.type = processor.chain.slotType (index);
     s.tier = info (s.type).rarity;
     s.amount = asFactor (processor.parameters.slots[(size_t) index].amount);
     s.bypassed = isBypassed (processor, index);
-    s.locked = slot.locked.load();
+    s.locked = processor.chain.slotLocked (index);
     s.soloed = isSoloed (processor, index);
     return s;
 }

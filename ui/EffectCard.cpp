@@ -47,9 +47,7 @@ void EffectCard::mouseDown (const juce::MouseEvent& e)
 {
     if (lockArea.contains (e.position))
     {
-        auto& locked = processor.slots[(size_t) index].locked;
-        bool expected = locked.load();
-        while (! locked.compare_exchange_weak (expected, ! expected)) {}
+        processor.chain.toggleSlotLock (index);
     }
     else if (headerArea.contains (e.position))
     {
@@ -68,10 +66,10 @@ void EffectCard::paint (juce::Graphics& g)
     if (s.isEmpty())
         return;
 
-    const auto theme = pm::themeFor (processor.pull.load());
+    const auto theme = pm::themeFor (processor.chain.tier());
     const auto rarity = pm::rarityColour (s.tier);
     const float w = (float) getWidth(), h = (float) getHeight();
-    const float tagW = tagWidths[juce::jlimit (0, 3, s.tier)];
+    const float tagW = tagWidths[pm::clampedTier (s.tier)];
 
     const juce::Rectangle<float> body (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f));
     g.setColour (s.bypassed ? theme.panel : theme.panel.interpolatedWith (rarity, 0.18f * s.amount));
@@ -84,7 +82,7 @@ void EffectCard::paint (juce::Graphics& g)
         g.drawRoundedRectangle (body, 10.0f, 1.0f);
 
     const juce::Rectangle<float> tag (10.0f, 10.0f, tagW, 16.0f);
-    if (s.tier == 3 && ! s.bypassed)
+    if (s.tier == pm::tierSSR && ! s.bypassed)
         g.setGradientFill (pm::rainbowGradient (tag, [] (juce::Colour c) { return c; }));
     else
         g.setColour (s.bypassed ? pm::greyedOut (rarity) : rarity);
@@ -120,10 +118,17 @@ void EffectCard::paint (juce::Graphics& g)
 void EffectCard::refresh()
 {
     const auto s = pm::readCardState (processor, index);
+    const int pull = processor.chain.tier();
+    if (s != shownState || pull != shownPull)
+    {
+        shownState = s;
+        shownPull = pull;
+        repaint();
+    }
     if (s.isEmpty())
         return;
 
-    const auto theme = pm::themeFor (processor.pull.load());
+    const auto theme = pm::themeFor (pull);
     const auto rarity = pm::rarityColour (s.tier);
 
     if (s.bypassed)

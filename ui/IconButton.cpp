@@ -72,7 +72,7 @@ IconButton::~IconButton() = default;
 
 void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const auto theme = pm::themeFor (processor.pull.load());
+    const auto theme = pm::themeFor (processor.chain.tier());
     const bool active = isActive && isActive();
 
     auto tile = theme.panel;

@@ -2,6 +2,7 @@
 
 #include "ui/CardState.h"
 #include "ui/MachineGeometry.h"
+#include "ui/WindowBuffer.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ namespace
 PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     : juce::AudioProcessorEditor (p), processorRef (p), now (std::move (clock))
 {
-    lookAndFeel.follow (processorRef.pull.load());
+    lookAndFeel.follow (processorRef.chain.tier());
     setLookAndFeel (&lookAndFeel);
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
@@ -21,13 +22,17 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
         addChildComponent (*cards[(size_t) i]);
     }
 
-    lockButton.isActive = [this] { return processorRef.glock.load(); };
+    lockButton.isActive = [this] { return processorRef.chain.globalLock(); };
     lockButton.setTooltip ("Lock");
     lockButton.onClick = [this] {
-        processorRef.glock.store (! processorRef.glock.load());
+        processorRef.chain.toggleGlobalLock();
         repaint();
     };
     addAndMakeVisible (lockButton);
+
+    // The tip's rounded corners show the window behind it, and tips leave the tier's stars seen.
+    tooltipWindow.setOpaque (false);
+    lookAndFeel.keepTipsClearOf (pm::machine::starsArea());
 
     presetButton.setTooltip ("Save");
     presetButton.onClick = [this] { showPresetMenu(); };
@@ -38,6 +43,18 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
 
     setSize (pm::window::width, pm::window::height);
     layoutCards();
+
+    // What the first frame copies, made before it at the scale of the main display, where a
+    // window opens unless the host says otherwise.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        displayScale = (float) display->scale;
+    // The window keeps its last frame and repaints only the parts of it that change. It paints
+    // every one of its pixels opaquely, so the frame needs no alpha. (It does not call itself
+    // opaque: JUCE would then take its snapshots, the render tool's pictures among them, as RGB.)
+    setCachedComponentImage (new pm::WindowBuffer (*this, true));
+    shown = machineState();
+    prepareFrame (shown);
+
     startTimerHz (30);
 }
 
@@ -62,7 +79,7 @@ void PelmoraEditor::layoutCards()
     int y = firstCardY;
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        const bool filled = processorRef.slots[i].type.load() != 0;
+        const bool filled = processorRef.chain.slotType ((int) i) != 0;
         if (filled)
         {
             cards[i]->setBounds (cardX, y, cardWidth, cardHeight);
@@ -86,7 +103,7 @@ void PelmoraEditor::mouseDown (const juce::MouseEvent& e)
     switch (pm::machine::hitTest (e.position))
     {
         case Area::knob:
-            if (! processorRef.glock.load())
+            if (! processorRef.chain.globalLock())
                 animation.start (now());
             break;
         case Area::capsule:
@@ -139,7 +156,7 @@ juce::String PelmoraEditor::getTooltip()
     switch (pm::machine::hitTest (pointer))
     {
         case Area::knob:
-            return processorRef.glock.load() ? "Locked" : "Pull";
+            return processorRef.chain.globalLock() ? "Locked" : "Pull";
         case Area::capsule:
             return "Bypass";
         case Area::ring:
@@ -153,7 +170,7 @@ juce::String PelmoraEditor::getTooltip()
 void PelmoraEditor::timerCallback()
 {
     // A tip on screen while the tier changes is redrawn in the new colours.
-    if (lookAndFeel.follow (processorRef.pull.load()))
+    if (lookAndFeel.follow (processorRef.chain.tier()))
         tooltipWindow.repaint();
 
     analyser.update (processorRef.scopeFifo, processorRef.scopeBuffer.data(), processorRef.getSampleRate());
@@ -165,5 +182,29 @@ void PelmoraEditor::timerCallback()
     for (auto& card : cards)
         card->refresh();
 
-    repaint();
+    repaintChanges();
+}
+
+void PelmoraEditor::prepareFrame (const pm::MachineState& state)
+{
+    cache.prepare (state.tier, displayScale);
+    if (! state.bypassed)
+        cache.prepareCapsuleShadow (pm::themeFor (state.tier).capsuleShadow, state.capsuleShake, getLocalBounds(), displayScale);
+}
+
+void PelmoraEditor::repaintChanges()
+{
+    const auto state = machineState();
+    prepareFrame (state);
+
+    // A frame that painted a newer state than the last tick asked for may have painted only a
+    // part of the window with it: the whole window is brought up to date.
+    const auto area = paintedAhead ? juce::RectangleList<int> (getLocalBounds()) : pm::changedArea (shown, state);
+    if (state.locked != shown.locked)
+        lockButton.repaint();
+    shown = state;
+    paintedAhead = false;
+
+    for (const auto& r : area)
+        repaint (r);
 }

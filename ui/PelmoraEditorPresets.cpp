@@ -12,7 +12,7 @@ namespace
 juce::PopupMenu PelmoraEditor::presetMenu()
 {
     // The menu opens in a window of its own, outside this one: it does not inherit the look.
-    lookAndFeel.follow (processorRef.pull.load());
+    lookAndFeel.follow (processorRef.chain.tier());
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (saveItem, "Save Preset" + menuEllipsis);

@@ -1,6 +1,6 @@
 #include "ui/SpectrumAnalyser.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "fx/Catalogue.h"
+
 #include "BinaryData.h"
 
 namespace pm
@@ -10,13 +12,13 @@ Theme themeFor (int tier) noexcept
     using C = juce::Colour;
     switch (tier)
     {
-        case 1:
+        case tierR:
             return { C (0xff0a1c3d), C (0xff122a55), C (0x385ea8ff), C (0xff5ea8ff), C (0xff5ea8ff), C (0xffe8f2ff), C (0xff9cc3ee),
                      C (0x995ea8ff), C (0xff8ccbff), C (0xff2f7fe0), C (0xff8ccbff), C (0xff2f7fe0), false };
-        case 2:
+        case tierSR:
             return { C (0xff2a1a03), C (0xff3d2908), C (0x47ffc940), C (0xffffc940), C (0xffffc940), C (0xfffff6dc), C (0xffe6c77a),
                      C (0xbfffc940), C (0xffffe98f), C (0xffe09a12), C (0xffffe98f), C (0xffe09a12), false };
-        case 3:
+        case tierSSR:
             return { C (0xff140a2a), C (0xff23153f), C (0x2effffff), C (0xffffffff), C (0xfffff6a8), C (0xfffbf7ff), C (0xffcdbdf0),
                      C (0xccffffff), C (0xffffffff), C (0xffffffff), C (0xffffffff), C (0xffffffff), true };
         default:
@@ -53,7 +55,7 @@ juce::ColourGradient rainbowGradient (juce::Rectangle<float> area, const std::fu
 juce::Colour rarityColour (int tier) noexcept
 {
     static constexpr juce::uint32 colours[] { 0xffc9d1db, 0xff5ea8ff, 0xffffc940, 0xffff6b8a };
-    return juce::Colour (colours[juce::jlimit (0, 3, tier)]);
+    return juce::Colour (colours[clampedTier (tier)]);
 }
 
 juce::Colour withOpacity (juce::Colour c, float w) noexcept

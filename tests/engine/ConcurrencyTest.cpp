@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -72,7 +73,7 @@ void randomOperation (Host& host, const std::vector<juce::MemoryBlock>& states, 
         case 1: host.restoreState (states[(size_t) r.nextInt ((int) states.size())]); break;
         case 2: host.saveState(); break;
         case 3: p.slots[(size_t) r.nextInt (4)].locked = r.nextBool(); break;
-        case 4: p.glock = r.nextInt (4) == 0; break;
+        case 4: p.chain.setGlobalLock (r.nextInt (4) == 0); break;
         case 5: p.toggleParam (r.nextBool() ? juce::String (pm::paramIds::bypass) : pm::paramIds::slotBypass (slot)); break;
         case 6: host.setParam (r.nextBool() ? juce::String (pm::paramIds::mix) : pm::paramIds::amount (slot), r.nextFloat() * 100.0f); break;
         case 7: if (auto xml = p.createStateXml()) p.loadStateXml (*xml); break;
@@ -135,6 +136,51 @@ TEST (Concurrency, NoPublicationIsLost)
             EXPECT_TRUE (applied == published || (std::isnan (applied) && std::isnan (published)))
                 << "slot " << i << " type " << type << " p" << k << ": applied " << applied << ", published " << published;
         }
+    }
+}
+
+TEST (Concurrency, LockTogglesFromTwoThreadsAreNeverLost)
+{
+    // Two threads flip a lock at once, many times: each flip must take effect on its own, so the
+    // flips that turned the lock on outnumber those that turned it off by exactly what the lock
+    // ends at, and an odd number of flips leaves it the other way round. The threads start each
+    // round together, so that their flips meet.
+    Host host (2, 7);
+    auto& chain = host.processor().chain;
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> toggle, read;
+    };
+    const Case cases[] = {
+        { "global lock", [&] { return chain.toggleGlobalLock(); }, [&] { return chain.globalLock(); } },
+        { "slot lock", [&] { return chain.toggleSlotLock (2); }, [&] { return chain.slotLocked (2); } },
+    };
+    constexpr int rounds = 16, flipsPerRound = 250000;
+    for (const auto& c : cases)
+    {
+        const bool before = c.read();
+        std::atomic<int> turnedOn { 0 }, turnedOff { 0 }, arrived { 0 };
+        const auto flip = [&] (int extra) {
+            for (int round = 0; round < rounds; ++round)
+            {
+                arrived.fetch_add (1);
+                while (arrived.load() < 2 * (round + 1)) {}
+                int on = 0;
+                const int times = flipsPerRound + (round == 0 ? extra : 0);
+                for (int n = 0; n < times; ++n)
+                    on += c.toggle() ? 1 : 0;
+                turnedOn.fetch_add (on);
+                turnedOff.fetch_add (times - on);
+            }
+        };
+        std::thread other (flip, 1);
+        flip (0);
+        other.join();
+
+        const bool after = c.read();
+        EXPECT_NE (after, before) << c.name;
+        EXPECT_EQ (turnedOn.load() - turnedOff.load(), (int) after - (int) before) << c.name;
     }
 }
 

@@ -1,9 +1,10 @@
 // Golden renders: every type at several settings, rates and block splits, and pulled chains,
 // each reduced to a hash of its output samples and compared with the table in golden/. This pins
 // the bits of this build (its compiler, its maths), not what they must approximate: that is
-// tests/fx/AccuracyTest.cpp. A change that alters a single sample fails here; when the maths
-// changes on purpose, PELMORA_UPDATE_GOLDEN=1 rewrites the table. That block splits never change
-// the output holds whatever the maths.
+// tests/fx/AccuracyTest.cpp. A change that alters a single sample fails here; the table also
+// keeps a few samples of each render at fixed places, so that a failure names the first of them
+// that moved and by how much. When the maths changes on purpose, PELMORA_UPDATE_GOLDEN=1 rewrites
+// the table. That block splits never change the output holds whatever the maths.
 //
 // No bit may depend on the CPU, so ctest runs these renders twice more: with the C library's
 // choice of code per CPU held to the oldest (its CPU features masked: PELMORA_MASKED_CPU says the
@@ -12,13 +13,14 @@
 
 #include "tests/support/Host.h"
 
+#include "dsp/Lanes.h"
 #include "fx/GlitchFx.h"
-#include "fx/LaneChoice.h"
 #include "fx/LoFiFx.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #if defined (__x86_64__) && defined (__GLIBC__)
  #include <sys/platform/x86.h>
@@ -52,6 +54,46 @@ juce::uint64 hashOf (const juce::AudioBuffer<float>& b)
     return h;
 }
 
+/** The places whose samples the table keeps, the same in every channel: the first sample, then
+    ever further in (most changes show early, and spread), and the last. */
+std::vector<int> keptPositions (int frames)
+{
+    return { 0, frames / 64, frames / 16, frames / 4, frames / 2, frames - 1 };
+}
+
+/** A render as the table holds it: the hash of every sample, and the kept samples, channel by
+    channel. */
+struct Render
+{
+    juce::uint64 hash = 0;
+    int frames = 0;
+    std::vector<float> kept;
+};
+
+Render summaryOf (const juce::AudioBuffer<float>& b)
+{
+    Render r { hashOf (b), b.getNumSamples(), {} };
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i : keptPositions (b.getNumSamples()))
+            r.kept.push_back (b.getSample (c, i));
+    return r;
+}
+
+juce::String bitsText (float v)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return juce::String::toHexString ((int) bits).paddedLeft ('0', 8);
+}
+
+float fromBitsText (const juce::String& text)
+{
+    const auto bits = (juce::uint32) text.getHexValue32();
+    float v;
+    std::memcpy (&v, &bits, sizeof v);
+    return v;
+}
+
 juce::AudioBuffer<float> input (int channels, int frames)
 {
     juce::Random r (77);
@@ -64,7 +106,7 @@ juce::AudioBuffer<float> input (int channels, int frames)
 }
 
 /** Renders the input through the host in blocks whose sizes come from `split` (0: 512 each). */
-juce::uint64 render (Host& host, int channels, int split, int frames = length)
+Render render (Host& host, int channels, int split, int frames = length)
 {
     auto audio = input (channels, frames);
     juce::Random sizes (split);
@@ -75,7 +117,7 @@ juce::uint64 render (Host& host, int channels, int split, int frames = length)
         host.process (view);
         start += n;
     }
-    return hashOf (audio);
+    return summaryOf (audio);
 }
 
 /** Effects with random draws get fixed seeds, so that their renders repeat. */
@@ -90,12 +132,12 @@ void seedRandomEffects (PelmoraProcessor& p)
 
 bool environmentSays (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}).isNotEmpty(); }
 
-std::map<std::string, juce::uint64> renderEverything()
+std::map<juce::String, Render> renderEverything()
 {
     if (environmentSays ("PELMORA_NARROW_LANES"))
-        pm::wide::forceNarrowLanes (true);
+        pm::lanes::forceNarrow (true);
 
-    std::map<std::string, juce::uint64> table;
+    std::map<juce::String, Render> table;
     const float settings[][3] = { { 0.1f, 0.5f, 0.9f }, { 0.9f, 0.1f, 0.5f }, { 0.5f, 0.9f, 0.1f } };
 
     for (int type = 1; type <= pm::numFxTypes; ++type)
@@ -114,7 +156,7 @@ std::map<std::string, juce::uint64> renderEverything()
                         host.setTempo (123.0);
                         host.prepare (rate, 512);
                         const auto key = juce::String::formatted ("type %02d settings %d rate %d ch %d split %d", type, s, (int) rate, channels, split);
-                        table[key.toStdString()] = render (host, channels, split);
+                        table[key] = render (host, channels, split);
                     }
                 }
 
@@ -128,7 +170,7 @@ std::map<std::string, juce::uint64> renderEverything()
             host.setTempo (123.0);
             host.prepare (44100.0, 512);
             const auto key = juce::String::formatted ("type %02d feedback rate 44100 ch 2 split %d", (int) type, split);
-            table[key.toStdString()] = render (host, 2, split, feedbackLength);
+            table[key] = render (host, 2, split, feedbackLength);
         }
 
     // The compressor alone where its make-up sits on a rounding edge (the first a pulled chain's
@@ -141,7 +183,7 @@ std::map<std::string, juce::uint64> renderEverything()
         host.setSlot (0, (int) pm::FxType::compressor, makeupEdges[e][0], makeupEdges[e][1], makeupEdges[e][2]);
         host.prepare (48000.0, 512);
         const auto key = juce::String::formatted ("type 02 makeup edge %d rate 48000 ch 2 split 0", e);
-        table[key.toStdString()] = render (host, 2, 0);
+        table[key] = render (host, 2, 0);
     }
 
     for (int seed = 1; seed <= 12; ++seed)
@@ -152,13 +194,13 @@ std::map<std::string, juce::uint64> renderEverything()
             host.setParam ("mix", 80.0f);
             host.prepare (48000.0, 512);
             const auto key = juce::String::formatted ("pulled chain %02d split %d", seed, split);
-            table[key.toStdString()] = render (host, 2, split);
+            table[key] = render (host, 2, split);
         }
     return table;
 }
 
 /** Both tests read the same renders; they are made once. */
-const std::map<std::string, juce::uint64>& renderAll()
+const std::map<juce::String, Render>& renderAll()
 {
     static const auto table = renderEverything();
     return table;
@@ -166,36 +208,85 @@ const std::map<std::string, juce::uint64>& renderAll()
 
 juce::File goldenFile() { return juce::File (PELMORA_GOLDEN_FILE); }
 
+/** Renders of one input and chain that differ only in their blocks share one set of kept
+    samples, since they must be the same samples (BlockSplitsNeverChangeTheOutput). */
+juce::String renderOf (const juce::String& key) { return key.upToLastOccurrenceOf (" split", false, false); }
+bool keepsSamples (const juce::String& key) { return key.endsWith (" split 0"); }
+
+/** One line of the table: "key: hash", then the kept samples' bits where the key keeps them. */
+struct StoredRender
+{
+    juce::String hash;
+    std::vector<float> kept;
+};
+
+/** Where the kept samples of a render that no longer matches its hash first differ from the
+    stored ones, and by how much; or that none of them does. */
+juce::String firstDifference (const std::vector<float>& stored, const Render& now)
+{
+    if (stored.size() != now.kept.size())
+        return "no kept samples to compare with";
+    const auto positions = keptPositions (now.frames);
+    const auto channels = (int) (stored.size() / positions.size());
+    for (size_t k = 0; k < stored.size(); ++k)
+        if (std::memcmp (&stored[k], &now.kept[k], sizeof (float)) != 0)
+            return juce::String::formatted ("first kept sample that moved: channel %d of %d, sample %d of %d: %.9g, was %.9g (by %.3g)",
+                                            (int) (k / positions.size()), channels, positions[k % positions.size()], now.frames,
+                                            (double) now.kept[k], (double) stored[k], (double) now.kept[k] - (double) stored[k]);
+    return "none of the kept samples moved: the change lies between them";
+}
+
+std::map<juce::String, StoredRender> readTable()
+{
+    juce::StringArray lines;
+    goldenFile().readLines (lines);
+    std::map<juce::String, StoredRender> stored;
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty() || line.startsWith ("#"))
+            continue;
+        auto fields = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (": ", false, false), " ", "");
+        StoredRender r { fields[0], {} };
+        for (int k = 1; k < fields.size(); ++k)
+            r.kept.push_back (fromBitsText (fields[k]));
+        stored[line.upToFirstOccurrenceOf (": ", false, false)] = r;
+    }
+    return stored;
+}
+
 TEST (Golden, RendersMatchTheStoredHashes)
 {
     const auto& table = renderAll();
 
-    if (juce::SystemStats::getEnvironmentVariable ("PELMORA_UPDATE_GOLDEN", {}).isNotEmpty())
+    if (environmentSays ("PELMORA_UPDATE_GOLDEN"))
     {
-        juce::String text ("# Output hashes of the golden renders (tests/GoldenTest.cpp); regenerate only on purpose.\n");
-        for (const auto& [key, hash] : table)
-            text << key << " " << juce::String::toHexString ((juce::int64) hash) << "\n";
+        juce::String text ("# The golden renders (tests/engine/GoldenTest.cpp): \"key: hash\", then the bits of the samples kept\n"
+                           "# at fixed places of each channel, for one render of each block split. Regenerate only on purpose.\n");
+        for (const auto& [key, render] : table)
+        {
+            text << key << ": " << juce::String::toHexString ((juce::int64) render.hash);
+            if (keepsSamples (key))
+                for (float v : render.kept)
+                    text << " " << bitsText (v);
+            text << "\n";
+        }
         ASSERT_TRUE (goldenFile().replaceWithText (text));
         GTEST_SKIP() << "golden table rewritten: " << goldenFile().getFullPathName();
     }
 
-    juce::StringArray lines;
-    goldenFile().readLines (lines);
-    std::map<std::string, std::string> stored;
-    for (const auto& line : lines)
-        if (line.isNotEmpty() && ! line.startsWith ("#"))
-            stored[line.upToLastOccurrenceOf (" ", false, false).toStdString()] = line.fromLastOccurrenceOf (" ", false, false).toStdString();
-
+    const auto stored = readTable();
     ASSERT_EQ (stored.size(), table.size()) << "the golden table does not list the same renders";
     int mismatches = 0;
-    for (const auto& [key, hash] : table)
+    for (const auto& [key, render] : table)
     {
         const auto expected = stored.find (key);
         ASSERT_NE (expected, stored.end()) << key;
-        if (expected->second != juce::String::toHexString ((juce::int64) hash).toStdString())
+        if (expected->second.hash != juce::String::toHexString ((juce::int64) render.hash))
         {
             ++mismatches;
-            ADD_FAILURE() << key << ": output changed";
+            const auto sibling = stored.find (renderOf (key) + " split 0");
+            ADD_FAILURE() << key << ": output changed; "
+                          << firstDifference (sibling != stored.end() ? sibling->second.kept : std::vector<float> {}, render);
         }
     }
     EXPECT_EQ (mismatches, 0);
@@ -205,8 +296,8 @@ TEST (Golden, RunsOnTheMachineItWasAskedFor)
 {
     if (environmentSays ("PELMORA_NARROW_LANES"))
     {
-        pm::wide::forceNarrowLanes (true);
-        EXPECT_FALSE (pm::wide::available());
+        pm::lanes::forceNarrow (true);
+        EXPECT_FALSE (pm::lanes::wide());
     }
     if (! environmentSays ("PELMORA_MASKED_CPU"))
         return;
@@ -226,17 +317,16 @@ TEST (Golden, BlockSplitsNeverChangeTheOutput)
 {
     // Same render, whole blocks against random ones: every type and chain must agree exactly.
     const auto& table = renderAll();
-    for (const auto& [key, hash] : table)
+    for (const auto& [key, render] : table)
     {
-        const auto k = juce::String (key);
-        if (! k.endsWith ("split 0"))
+        if (! keepsSamples (key))
             continue;
-        const auto base = k.dropLastCharacters (1);
-        for (const auto& [other, otherHash] : table)
+        const auto base = key.dropLastCharacters (1);
+        for (const auto& [other, otherRender] : table)
         {
-            if (juce::String (other).startsWith (base) && other != key)
+            if (other.startsWith (base) && other != key)
             {
-                EXPECT_EQ (hash, otherHash) << key << " against " << other;
+                EXPECT_EQ (render.hash, otherRender.hash) << key << " against " << other;
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "tests/support/Host.h"
 
-#include "engine/Fx.h"
+#include "fx/Catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ TEST (Pull, TierOddsAndChainShapeOverManyPulls)
     for (int n = 0; n < pulls; ++n)
     {
         p.roll();
-        const int tier = p.pull.load();
+        const int tier = p.chain.tier();
         ++tiers[tier];
 
         static constexpr int counts[4] = { 2, 3, 4, 4 };
@@ -118,7 +118,7 @@ TEST (Pull, GlobalLockChangesNothing)
 {
     Host host;
     auto& p = host.processor();
-    p.glock = true;
+    p.chain.setGlobalLock (true);
     const auto before = host.saveState();
     const int versions = p.slots[0].version.load();
     p.roll();
@@ -160,7 +160,7 @@ TEST (Pull, LockedSlotsAreKeptAndCount)
 
             p.setPullSeed (seed);
             p.roll();
-            if (p.pull.load() != c.tier)
+            if (p.chain.tier() != c.tier)
                 continue;
             found = true;
 

@@ -1,7 +1,7 @@
 #include "tests/support/Host.h"
 #include "tests/support/Signals.h"
 
-#include "engine/SafeNumbers.h"
+#include "dsp/SafeNumbers.h"
 #include "engine/StateDocument.h"
 #include "engine/StateText.h"
 
@@ -99,7 +99,7 @@ TEST (State, RoundTripRestoresEverythingExactly)
     Host source (2, 5);
     auto& s = source.processor();
     s.slots[2].locked = true;
-    s.glock = true;
+    s.chain.setGlobalLock (true);
     source.setParam ("mix", 37.3f);
     source.setParam ("byp1", 1.0f);
     source.setSlot (3, 16, 0.1f, 1.7f, -3.0e-8f);
@@ -109,8 +109,8 @@ TEST (State, RoundTripRestoresEverythingExactly)
     target.restoreState (saved);
     auto& t = target.processor();
 
-    EXPECT_EQ (t.pull.load(), s.pull.load());
-    EXPECT_TRUE (t.glock.load());
+    EXPECT_EQ (t.chain.tier(), s.chain.tier());
+    EXPECT_TRUE (t.chain.globalLock());
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (t.slots[i].type.load(), s.slots[i].type.load());
@@ -259,8 +259,8 @@ TEST (State, TolerantLoadOfSlotValues)
         const int before1 = p.slots[1].type.load();
         p.loadStateXml (*withSlots (host, c.slots));
 
-        EXPECT_EQ (p.pull.load(), c.pull) << c.slots;
-        EXPECT_EQ (p.glock.load(), c.glock) << c.slots;
+        EXPECT_EQ (p.chain.tier(), c.pull) << c.slots;
+        EXPECT_EQ (p.chain.globalLock(), c.glock) << c.slots;
         EXPECT_EQ (p.slots[0].type.load(), c.type0) << c.slots;
         EXPECT_EQ (p.slots[0].locked.load(), c.locked0) << c.slots;
         const float p0 = p.slots[0].params[0].load(), p1 = p.slots[0].params[1].load();
@@ -312,11 +312,11 @@ TEST (State, ForeignOrSlotlessDocumentsAndBadEnvelopes)
 
     // Without SLOTS only the parameters change.
     const auto typeBefore = p.slots[0].type.load();
-    const auto pullBefore = p.pull.load();
+    const auto pullBefore = p.chain.tier();
     p.loadStateXml (*parse (R"(<Pelmora><PARAM id="mix" value="60"/></Pelmora>)"));
     EXPECT_FLOAT_EQ (host.param ("mix"), 60.0f);
     EXPECT_EQ (p.slots[0].type.load(), typeBefore);
-    EXPECT_EQ (p.pull.load(), pullBefore);
+    EXPECT_EQ (p.chain.tier(), pullBefore);
 }
 
 TEST (State, OutlandishParameterValuesStayUsable)
@@ -420,7 +420,7 @@ TEST (State, ASecondSlotsElementNeitherLoadsNorSurvivesASave)
 
     host.processor().loadStateXml (*doc);
     auto& p = host.processor();
-    EXPECT_EQ (p.pull.load(), 2);
+    EXPECT_EQ (p.chain.tier(), 2);
     EXPECT_EQ (p.slots[0].type.load(), 6);
     EXPECT_EQ (p.slots[1].type.load(), 3);
 
@@ -432,7 +432,7 @@ TEST (State, ASecondSlotsElementNeitherLoadsNorSurvivesASave)
 
     Host other (2, 10);
     other.processor().loadStateXml (*saved);
-    EXPECT_EQ (other.processor().pull.load(), 2);
+    EXPECT_EQ (other.processor().chain.tier(), 2);
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (other.processor().slots[i].type.load(), p.slots[i].type.load()) << "slot " << i;
@@ -495,8 +495,8 @@ TEST (State, RandomBytesNeverCrash)
         EXPECT_GE (slot.type.load(), 0);
         EXPECT_LE (slot.type.load(), 19);
     }
-    EXPECT_GE (host.processor().pull.load(), 0);
-    EXPECT_LE (host.processor().pull.load(), 3);
+    EXPECT_GE (host.processor().chain.tier(), 0);
+    EXPECT_LE (host.processor().chain.tier(), 3);
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 //   decaying echo in the smoothing filter). Such samples may exceed `fine` by at most a step,
 //   and only rarely (below 0.5 % of the samples).
 
-#include "fx/DelayLine.h"
+#include "dsp/DelayLine.h"
 #include "tests/fx/FxHarness.h"
 
 #include <gtest/gtest.h>

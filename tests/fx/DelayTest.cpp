@@ -1,4 +1,5 @@
 #include "fx/DelayFx.h"
+#include "fx/TapeDelayFx.h"
 #include "tests/fx/FxHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@ namespace
 {
 using namespace pmtest;
 
-constexpr bool clean = false, tape = true;
 const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
 /** Sum of |y| over a channel outside the listed samples. */
@@ -37,7 +37,7 @@ TEST (Delay, EchoesAtExactOffsetsWithFeedbackGains)
     for (const auto& c : cases)
         for (int channels : { 1, 2 })
         {
-            pm::DelayFx fx (clean);
+            pm::DelayFx fx;
             setUp (fx, c.rate, c.p0, c.p1, 0.0f);
             auto b = impulse (channels, 3 * c.delay + 10);
             run (fx, b, channels);
@@ -58,7 +58,7 @@ TEST (Delay, FractionalTimesInterpolateAcrossTheLineEnd)
 {
     // 0.215 s is 9481.5 samples: the first tap is read between the line's last and first sample.
     {
-        pm::DelayFx fx (clean);
+        pm::DelayFx fx;
         setUp (fx, 44100, 0.25f, 0.0f, 0.0f);
         auto b = impulse (1, 20000);
         run (fx, b, 1);
@@ -73,7 +73,7 @@ TEST (Delay, FractionalTimesInterpolateAcrossTheLineEnd)
     // A time just above a whole number of samples makes the read position round up to the line's
     // length; the echo must still be the impulse, not a spike.
     {
-        pm::DelayFx fx (clean);
+        pm::DelayFx fx;
         setUp (fx, 44100, 1e-7f, 0.0f, 0.0f);
         auto b = impulse (1, 6000);
         run (fx, b, 1);
@@ -97,7 +97,7 @@ TEST (Delay, PingPongCrossesTheFeedbackOnlyInStereo)
     const float fb = 0.2f;
     for (const auto& c : cases)
     {
-        pm::DelayFx fx (clean);
+        pm::DelayFx fx;
         setUp (fx, 44100, 0.0f, 0.0f, c.p2);
         auto b = impulse (2, 4 * d + 1);
         run (fx, b, c.channels);
@@ -135,7 +135,7 @@ TEST (Delay, TimesBeyondTheLineAreHeldAtItsEnds)
 
     for (const auto& c : cases)
     {
-        pm::DelayFx fx (clean);
+        pm::DelayFx fx;
         setUp (fx, c.rate, c.p0, 0.0f, 0.0f);
         auto b = impulse (1, 2 * c.delay + 1);
         run (fx, b, 1);
@@ -162,7 +162,7 @@ TEST (TapeDelay, SaturationBoundsTheRepeats)
 
     for (const auto& c : cases)
     {
-        pm::DelayFx fx (tape);
+        pm::TapeDelayFx fx;
         setUp (fx, 44100, 1.0f, c.p1, 0.5f);
         auto b = makeBuffer (2, 5 * 44100, [] (int, int) { return 1.0f; });
         run (fx, b, 2);
@@ -198,7 +198,7 @@ TEST (TapeDelay, WowMovesTheEchoAndTheToneDarkensOnlyTheFeedback)
 
     for (const auto& c : cases)
     {
-        pm::DelayFx fx (tape);
+        pm::TapeDelayFx fx;
         setUp (fx, rate, 0.0f, 0.0f, c.p2);
         auto b = impulse (1, 20000, height);
         run (fx, b, 1);
@@ -231,7 +231,7 @@ TEST (TapeDelay, TheWowKeepsItsPaceWhereverBlocksBeginAndWithoutChannels)
         const auto input = noise (2, length, 3);
 
         const auto render = [&] (int block) {
-            pm::DelayFx fx (tape);
+            pm::TapeDelayFx fx;
             setUp (fx, rate, 0.4f, 0.8f, 0.6f, 4096);
             auto b = input;
             int start = 0;
@@ -270,7 +270,7 @@ TEST (TapeDelay, ATimeBeyondShortLinesReadsAsEachSampleAlone)
     {
         const auto input = noise (2, 3000, 5);
         const auto render = [&] (int block) {
-            pm::DelayFx fx (tape);
+            pm::TapeDelayFx fx;
             setUp (fx, c.rate, c.p0, 0.9f, 0.5f, 512);
             auto b = input;
             run (fx, b, 2, block);
@@ -293,7 +293,7 @@ TEST (TapeDelay, TheWowKeepsItsPaceWithoutChannels)
     constexpr int before = 1100, silent = 20000;
     for (double rate : { 22050.0, 44100.0, 96000.0 })
     {
-        pm::DelayFx fx (tape);
+        pm::TapeDelayFx fx;
         setUp (fx, rate, 0.0f, 0.0f, 0.5f);
         auto lead = makeBuffer (1, before, [] (int, int) { return 0.0f; });
         run (fx, lead, 1, 333);
@@ -312,7 +312,7 @@ TEST (TapeDelay, TheWowKeepsItsPaceWithoutChannels)
 
 TEST (Delay, MonoLeavesTheSecondLineAlone)
 {
-    pm::DelayFx used (clean), fresh (clean);
+    pm::DelayFx used, fresh;
     for (auto* fx : { &used, &fresh })
         setUp (*fx, 44100, 0.0f, 1.0f, 0.0f);
 

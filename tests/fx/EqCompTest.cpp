@@ -1,6 +1,6 @@
+#include "dsp/PreciseMaths.h"
 #include "fx/CompFx.h"
 #include "fx/EqFx.h"
-#include "fx/PreciseMaths.h"
 #include "tests/fx/TestBuffers.h"
 #include "tests/support/Signals.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Fx.h"
+#include "fx/Fx.h"
 #include "tests/support/Host.h"
 #include "tests/support/Signals.h"
 

@@ -1,5 +1,5 @@
+#include "dsp/SineOfTurns.h"
 #include "fx/RingModFx.h"
-#include "fx/SineOfTurns.h"
 #include "fx/TremoloFx.h"
 #include "tests/fx/FxHarness.h"
 #include "tests/fx/TestBuffers.h"

@@ -91,21 +91,21 @@ TEST_F (PullAnimationFlow, SecondPressAfterThePullLeadsToASecondPull)
 
 TEST_F (PullAnimationFlow, NothingWhileTheGlobalLockIsOn)
 {
-    proc().glock = true;
+    proc().chain.setGlobalLock (true);
     const int before = pullsSoFar();
-    const int tier = proc().pull;
+    const int tier = proc().chain.tier();
     const double start = nowMs;
     down (knob);
     EXPECT_FALSE (editor->pullAnimation().isRunning());
     tickAt (start, 0.5);
     tickAt (start, 1.2);
     EXPECT_EQ (pullsSoFar(), before);
-    EXPECT_EQ (proc().pull.load(), tier);
+    EXPECT_EQ (proc().chain.tier(), tier);
 }
 
 TEST_F (PullAnimationFlow, CapsuleShakesAndFlashesOnScreen)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     const auto rest = paint();
     const double start = nowMs;
     down (knob);
@@ -116,7 +116,7 @@ TEST_F (PullAnimationFlow, CapsuleShakesAndFlashesOnScreen)
     EXPECT_GT (rest.getPixelAt (305, 222).getBrightness() - shaken.getPixelAt (305, 222).getBrightness(), 0.2f);
 
     tickAt (start, 0.45);
-    proc().pull = 0;   // keep the theme, so only the flash differs
+    proc().chain.setTier (0);   // keep the theme, so only the flash differs
     const auto flashing = paint();
     EXPECT_GT (flashing.getPixelAt (420, 190).getBrightness() - rest.getPixelAt (420, 190).getBrightness(), 0.1f);
     EXPECT_LT (pmtest::colourDistance (flashing.getPixelAt (420, 190), juce::Colours::white), 20.0f);
@@ -189,7 +189,7 @@ TEST_F (MixRing, CapsuleEdgeTogglesBypassAndJustBeyondStartsADrag)
 
 TEST_F (MixRing, CapsuleClickTogglesBypassAndGreysTheCapsule)
 {
-    proc().pull = 1;                            // blue
+    proc().chain.setTier (1);                            // blue
     const auto active = paint().getPixelAt (420, 190);
     EXPECT_GT (active.getSaturation(), 0.3f);
 
@@ -255,12 +255,12 @@ protected:
 
 TEST_F (LockButton, TogglesTheGlobalLockAndDimsTheHandle)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     EXPECT_EQ (button().getTooltip(), "Lock");
     const auto unlocked = paint();
 
     click();
-    EXPECT_TRUE (proc().glock.load());
+    EXPECT_TRUE (proc().chain.globalLock());
     const auto locked = paint();
 
     // On the knob, below the lever; the glow does not reach here, so the background is plain.
@@ -276,7 +276,7 @@ TEST_F (LockButton, TogglesTheGlobalLockAndDimsTheHandle)
     EXPECT_EQ (unlocked.getPixelAt (420, 190), locked.getPixelAt (420, 190));
 
     click();
-    EXPECT_FALSE (proc().glock.load());
+    EXPECT_FALSE (proc().chain.globalLock());
     EXPECT_EQ (paint().getPixelAt (380, 445), knobPixel);
 }
 

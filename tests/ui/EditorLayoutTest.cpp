@@ -78,7 +78,7 @@ TEST_F (FullWindow, ChildrenStayInsideTheWindowApartAndClearOfTheMachine)
 
 TEST_F (FullWindow, ChildrenAreHitWhereTheyPaint)
 {
-    proc().pull = 2;
+    proc().chain.setTier (2);
     const auto bare = paintWithoutChildren();
     const auto full = paint();
 
@@ -114,7 +114,7 @@ TEST_F (EditorLayout, BackgroundFollowsTheLastPullsTier)
     // The bottom-left corner lies in a gap between the rays of every tier and beyond every glow.
     for (int tier = -1; tier <= 4; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         const auto expected = pm::themeFor (tier).background;
         EXPECT_EQ (paint().getPixelAt (0, 499), expected) << "tier " << tier;
     }
@@ -133,7 +133,7 @@ TEST_F (EditorLayout, RaysOnlyAboveTierZero)
     struct Case { int tier; float gapDegrees; bool rays; };
     for (const auto& c : { Case { 0, 14.0f, false }, Case { 1, 14.0f, true }, Case { 2, 11.5f, true }, Case { 3, 19.5f, true } })
     {
-        proc().pull = c.tier;
+        proc().chain.setTier (c.tier);
         const auto image = paint();
         const auto ray = at (3.5f), gap = at (c.gapDegrees);
         const float difference = pmtest::colourDistance (image.getPixelAt (ray.x, ray.y), image.getPixelAt (gap.x, gap.y));
@@ -166,7 +166,7 @@ TEST_P (CardColumn, StacksCardsOfFilledSlotsOnly)
     ASSERT_EQ (cards.size(), 4u);
 
     const auto image = paint();
-    const auto panel = pm::themeFor (proc().pull).panel;
+    const auto panel = pm::themeFor (proc().chain.tier()).panel;
     for (size_t i = 0; i < 4; ++i)
     {
         const int y = c.expectedY[i];
@@ -209,12 +209,12 @@ TEST_F (EditorLayout, CardColumnFollowsAPullAtTheNextTick)
         if (dynamic_cast<EffectCard*> (child) != nullptr && child->isVisible())
             ++visible;
     const std::array<int, 4> expected { 2, 3, 4, 4 };
-    EXPECT_EQ (visible, expected[(size_t) proc().pull.load()]);
+    EXPECT_EQ (visible, expected[(size_t) proc().chain.tier()]);
 }
 
 TEST_F (EditorLayout, MixArcGrowsClockwiseFromTheTop)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     const auto accent = pm::themeFor (0).accent;
     // On the ring at 45 degrees and at 270 degrees.
     const juce::Point<int> right (380 + juce::roundToInt (84.5f * 0.7071f), 222 - juce::roundToInt (84.5f * 0.7071f));
@@ -234,7 +234,7 @@ TEST_F (EditorLayout, StarsUnderTheCapsuleCountTheTier)
 {
     for (int tier = 0; tier <= 3; ++tier)
     {
-        proc().pull = tier;
+        proc().chain.setTier (tier);
         const auto image = paint();
         const auto lower = image.getPixelAt (380, 280);   // the capsule's plain lower half
         int stars = 0;

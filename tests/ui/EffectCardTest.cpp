@@ -120,7 +120,7 @@ TEST_F (EffectCards, AltClickOnAnEmptySlotDoesNothing)
 
 TEST_F (EffectCards, SoloedCardShowsAThickerOutline)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     const auto outlineAt = [this] { return pmtest::snapshot (card (1)).getPixelAt (1, 32); };
     const auto plain = outlineAt();
     click (1, header, true);

@@ -21,7 +21,7 @@ protected:
 
 TEST_F (IconButtons, LockShowsOutlineWhenOffAndFilledAccentWhenOn)
 {
-    proc().pull = 1;
+    proc().chain.setTier (1);
     const auto theme = pm::themeFor (1);
     IconButton button (IconButton::Kind::lock, proc());
     button.setBounds (0, 0, 48, 48);
@@ -46,7 +46,7 @@ TEST_F (IconButtons, LockShowsOutlineWhenOffAndFilledAccentWhenOn)
 
 TEST_F (IconButtons, HoverAndPressBrightenTheTile)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     IconButton button (IconButton::Kind::save, proc());
     button.setBounds (0, 0, 48, 48);
     EXPECT_EQ (button.getName(), "save");
@@ -67,7 +67,7 @@ TEST_F (IconButtons, TheButtonUnderThePointerPaintsLighterInEveryTheme)
             continue;
         for (int tier = 0; tier < 4; ++tier)
         {
-            proc().pull = tier;
+            proc().chain.setTier (tier);
             const auto tileIn = [&] (juce::Button::ButtonState state) {
                 button->setState (state);
                 return pmtest::snapshot (*button).getPixelAt (8, 24);

@@ -48,7 +48,7 @@ TEST_F (PresetFiles, LoadingAnUneditedFileRestoresEverything)
 {
     auto& p = proc();
     p.slots[1].locked = true;
-    p.glock = true;
+    p.chain.setGlobalLock (true);
     host.setParam ("mix", 33.3f);
     host.setParam ("byp2", 1.0f);
     host.setSlot (3, 17, 0.25f, 1.5f, 0.75f);
@@ -56,7 +56,7 @@ TEST_F (PresetFiles, LoadingAnUneditedFileRestoresEverything)
     editor->savePreset (dir.getChildFile ("chain"));
 
     // Change everything, then load.
-    p.glock = false;
+    p.chain.setGlobalLock (false);
     p.slots[1].locked = false;
     p.roll();
     host.setParam ("mix", 90.0f);

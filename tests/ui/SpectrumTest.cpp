@@ -82,7 +82,7 @@ TEST_F (Spectrum, WithoutNewSamplesBarsSettleOnTheLastSpectrum)
 
 TEST_F (Spectrum, BarsGrowOnScreen)
 {
-    proc().pull = 0;
+    proc().chain.setTier (0);
     const int band = bandHolding (1000.0) + 1;
     const float angle = (float) band * juce::MathConstants<float>::twoPi / 72.0f;
     // 130 px out along that band's bar: beyond a resting bar (90..96), within a full one (90..144).

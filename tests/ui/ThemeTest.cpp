@@ -98,7 +98,7 @@ class FontsInUse : public pmtest::EditorTest {};
 TEST_F (FontsInUse, TheTitleIsPaintedInTheEmbeddedBoldFace)
 {
     // Left of x = 200 the N theme's header is plain background apart from the title.
-    proc().pull = 0;
+    proc().chain.setTier (0);
     const auto theme = pm::themeFor (0);
     const juce::Rectangle<int> header (0, 0, 200, 56);
     const auto window = paint();

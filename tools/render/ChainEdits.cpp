@@ -15,17 +15,19 @@ namespace
 
 void applyChainEdits (PelmoraProcessor& p, const RenderOptions& o)
 {
+    const auto now = p.chain.snapshot();
+    pm::ChainContent edited;
     for (int i = 0; i < numChainSlots; ++i)
     {
-        auto& slot = p.slots[(size_t) i];
         auto& parameters = p.parameters.slots[(size_t) i];
         if (o.chain)
-            slot.publish ((*o.chain)[(size_t) i], slot.params[0].load(), slot.params[1].load(), slot.params[2].load());
+            edited[(size_t) i] = pm::SlotContent { (*o.chain)[(size_t) i], now.slots[(size_t) i].content.settings };
         if (const auto amount = o.amounts[(size_t) i])
             setParameter (parameters.amount, (float) *amount);
         if (o.bypassed[(size_t) i])
             setParameter (parameters.bypass, 1.0f);
     }
+    p.chain.publish (edited);
     if (o.mix)
         setParameter (p.parameters.mix, (float) *o.mix);
     if (o.dry)
@@ -43,12 +45,11 @@ juce::int64 chainNoiseSeed (PelmoraProcessor& p)
             hash *= 0x100000001b3ull;
         }
     };
-    for (auto& slot : p.slots)
+    for (const auto& slot : p.chain.snapshot().slots)
     {
-        add ((juce::uint32) slot.type.load());
-        for (auto& setting : slot.params)
+        add ((juce::uint32) slot.content.type);
+        for (const float value : slot.content.settings)
         {
-            const float value = setting.load();
             juce::uint32 bits;
             std::memcpy (&bits, &value, sizeof bits);
             add (bits);

@@ -10,26 +10,23 @@ namespace
 {
     juce::String onOff (bool on) { return on ? "on" : "off"; }
 
-    std::array<float, 3> settingsOf (const pm::Slot& slot)
-    {
-        return { slot.params[0].load(), slot.params[1].load(), slot.params[2].load() };
-    }
 }
 
 juce::String describeChain (PelmoraProcessor& p)
 {
+    const auto chain = p.chain.snapshot();
     juce::String s;
-    s << "Pull tier: " << pm::tierLabel (p.pull.load())
+    s << "Pull tier: " << pm::tierLabel (chain.tier)
       << "   mix " << juce::String (p.parameters.mix.get(), 1) << "%"
       << "   bypass " << onOff (pm::isOn (p.parameters.bypass))
-      << "   machine lock " << onOff (p.glock.load()) << "\n";
+      << "   machine lock " << onOff (chain.globalLock) << "\n";
 
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
     {
-        auto& slot = p.slots[(size_t) i];
-        const int type = slot.type.load();
+        const auto& slot = chain.slots[(size_t) i];
+        const int type = slot.content.type;
         const auto& entry = pm::info (type);
-        const auto settings = settingsOf (slot);
+        const auto& settings = slot.content.settings;
 
         s << "  Slot " << (i + 1) << ": ";
         if (type == 0)
@@ -42,7 +39,7 @@ juce::String describeChain (PelmoraProcessor& p)
           << "  p2 " << juce::String (settings[2], 4)
           << "  amount " << juce::String (p.parameters.slots[(size_t) i].amount.get(), 1) << "%"
           << "  bypass " << onOff (pm::isOn (p.parameters.slots[(size_t) i].bypass))
-          << "  lock " << onOff (slot.locked.load()) << "\n";
+          << "  lock " << onOff (slot.locked) << "\n";
 
         const auto described = describeSettings (type, settings.data());
         if (! described.empty())
@@ -59,18 +56,19 @@ juce::String describeChain (PelmoraProcessor& p)
 juce::var chainJson (PelmoraProcessor& p)
 {
     auto percent = [] (double value) { return measured (value, "%", juce::String (value, 1) + "%"); };
+    const auto chain = p.chain.snapshot();
     auto* root = new juce::DynamicObject();
-    root->setProperty ("tier", pm::tierLabel (p.pull.load()));
+    root->setProperty ("tier", pm::tierLabel (chain.tier));
     root->setProperty ("mix", percent (p.parameters.mix.get()));
     root->setProperty ("bypass", pm::isOn (p.parameters.bypass));
-    root->setProperty ("machineLock", p.glock.load());
+    root->setProperty ("machineLock", chain.globalLock);
 
     juce::Array<juce::var> slots;
     for (int i = 0; i < PelmoraProcessor::numSlots; ++i)
     {
-        auto& slot = p.slots[(size_t) i];
-        const int type = slot.type.load();
-        const auto settings = settingsOf (slot);
+        const auto& slot = chain.slots[(size_t) i];
+        const int type = slot.content.type;
+        const auto& settings = slot.content.settings;
 
         auto* s = new juce::DynamicObject();
         s->setProperty ("slot", i + 1);
@@ -86,7 +84,7 @@ juce::var chainJson (PelmoraProcessor& p)
 
         s->setProperty ("amount", percent (p.parameters.slots[(size_t) i].amount.get()));
         s->setProperty ("bypass", pm::isOn (p.parameters.slots[(size_t) i].bypass));
-        s->setProperty ("locked", slot.locked.load());
+        s->setProperty ("locked", slot.locked);
         slots.add (juce::var (s));
     }
     root->setProperty ("slots", slots);
@@ -95,10 +93,11 @@ juce::var chainJson (PelmoraProcessor& p)
 
 juce::String chainSummary (PelmoraProcessor& p)
 {
+    const auto chain = p.chain.snapshot();
     juce::StringArray names;
-    for (auto& slot : p.slots)
-        names.add (slot.type.load() == 0 ? juce::String ("-") : juce::String (pm::info (slot.type.load()).name));
-    return juce::String (pm::tierLabel (p.pull.load())) + ": " + names.joinIntoString (", ");
+    for (const auto& slot : chain.slots)
+        names.add (slot.content.type == 0 ? juce::String ("-") : juce::String (pm::info (slot.content.type).name));
+    return juce::String (pm::tierLabel (chain.tier)) + ": " + names.joinIntoString (", ");
 }
 
 } // namespace pmrender

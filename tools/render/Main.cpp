@@ -10,8 +10,8 @@
 #include "ReplacingFile.h"
 #include "Snapshot.h"
 
-#include "engine/Fx.h"
 #include "engine/PresetFile.h"
+#include "fx/Catalogue.h"
 
 #include <atomic>
 #include <iostream>

@@ -2,7 +2,7 @@
 
 #include "Suggest.h"
 
-#include "engine/Fx.h"
+#include "fx/Catalogue.h"
 
 #include <cerrno>
 #include <cstdlib>

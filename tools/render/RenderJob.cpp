@@ -119,9 +119,9 @@ namespace
 
         if (o.tier)
         {
-            for (int i = 0; i < maxTierPulls && processor.pull.load() != *o.tier; ++i)
+            for (int i = 0; i < maxTierPulls && processor.chain.tier() != *o.tier; ++i)
                 processor.roll();
-            if (processor.pull.load() != *o.tier)
+            if (processor.chain.tier() != *o.tier)
                 return Problem { "no pull of tier " + juce::String (pm::tierLabel (*o.tier)) + " came up in " + juce::String (maxTierPulls) + " pulls", exitNoTier };
         }
 

@@ -2,8 +2,7 @@
 
 #include "Json.h"
 
-#include "engine/Fx.h"
-#include "fx/NamedSetting.h"
+#include "fx/Catalogue.h"
 
 #include <algorithm>
 
