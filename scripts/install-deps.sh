@@ -24,7 +24,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils lv2-dev liblilv-dev sox
   clang-14 libclang-rt-14-dev
-  jalv jackd2 jack-tools ardour
+  jalv jackd2 jack-tools ardour lv2file
 )
 
 peers_packages=(calf-plugins lsp-plugins-lv2 x42-plugins swh-lv2 mda-lv2 zam-plugins dragonfly-reverb-lv2)
