@@ -1,10 +1,8 @@
-// The effects that run a JUCE DSP class, against the JUCE class called alone on the same block:
-// what the wrapper adds; and the effects whose cores are now our own (the EQ with its JUCE class's
-// bits, the Compressor and the Phaser with its steps and our own maths), against that class: what
-// the own cores save. Parameter values do not change these classes' cost, so the bare calls use
-// settings close to the wrappers' middle ones.
-#include "BenchSignals.h"
-#include "BenchUnits.h"
+// The effects whose sound a JUCE DSP class defines, against that class called alone on the same
+// block: what our own cores save (the EQ's and the reverbs' with the class's bits, the Compressor's
+// with its steps and our own maths). Parameter values do not change these classes' cost, so the
+// bare calls use settings close to the wrappers' middle ones.
+#include "BlockTiming.h"
 
 #include "engine/Slot.h"
 
@@ -19,16 +17,7 @@ constexpr int block = 512;
 template <typename Process>
 void timeBlocks (benchmark::State& state, Process&& process)
 {
-    pmbench::MovingSource source (2, rate);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        source.next (buffer, block);
-        process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    pmbench::reportAudioCost (state, block, rate);
+    pmbench::timeStereoBlocks (state, rate, block, process);
 }
 
 /** Times a juce::dsp processor run in place over each block. */
@@ -100,36 +89,14 @@ void bare (benchmark::State& state)
             timeBlocks (state, [&] (juce::AudioBuffer<float>& b) { reverb.processStereo (b.getWritePointer (0), b.getWritePointer (1), block); });
             break;
         }
-        case 7:
-        {
-            juce::dsp::Phaser<float> phaser;
-            phaser.prepare (spec);
-            phaser.setRate (1.0f);
-            phaser.setDepth (0.6f);
-            phaser.setCentreFrequency (1000.0f);
-            phaser.setFeedback (0.3f);
-            phaser.setMix (0.5f);
-            timeInPlace (state, phaser);
-            break;
-        }
         default:
-        {
-            juce::dsp::Chorus<float> chorus;
-            chorus.prepare (spec);
-            chorus.setRate (1.0f);
-            chorus.setDepth (0.4f);
-            chorus.setCentreDelay (type == 8 ? 3.0f : 15.0f);
-            chorus.setFeedback (type == 8 ? 0.5f : 0.1f);
-            chorus.setMix (0.5f);
-            timeInPlace (state, chorus);
             break;
-        }
     }
 }
 
 void juceTypes (benchmark::internal::Benchmark* b)
 {
-    for (int type : { 1, 2, 5, 10, 14, 7, 6, 8 })
+    for (int type : { 1, 2, 5, 10, 14 })
         b->Arg (type);
 }
 }

@@ -39,6 +39,7 @@ template <> struct Vectors<4>
     typedef float Floats __attribute__ ((vector_size (16)));
     typedef std::int32_t Ints __attribute__ ((vector_size (16)));
     typedef std::uint32_t UInts __attribute__ ((vector_size (16)));
+    typedef double Doubles __attribute__ ((vector_size (32)));
     static constexpr Floats all (float x) noexcept { return Floats { x, x, x, x }; }
 };
 template <> struct Vectors<8>
@@ -46,6 +47,7 @@ template <> struct Vectors<8>
     typedef float Floats __attribute__ ((vector_size (32)));
     typedef std::int32_t Ints __attribute__ ((vector_size (32)));
     typedef std::uint32_t UInts __attribute__ ((vector_size (32)));
+    typedef double Doubles __attribute__ ((vector_size (64)));
     static constexpr Floats all (float x) noexcept { return Floats { x, x, x, x, x, x, x, x }; }
 };
 
@@ -68,6 +70,29 @@ typedef std::uint64_t WordLanes __attribute__ ((vector_size (16)));
     type its bits are read as. */
 template <typename V> struct IntsOf { using type = std::conditional_t<sizeof (V) == sizeof (Lanes), IntLanes, WideIntLanes>; };
 template <> struct IntsOf<float> { using type = std::int32_t; };
+
+/** As many doubles as a float type has lanes (or a double, for float): what a kernel widens its
+    values to for a step it must take in double precision. */
+template <typename V> struct DoublesOf { using type = typename Vectors<(int) (sizeof (V) / sizeof (float))>::Doubles; };
+template <> struct DoublesOf<float> { using type = double; };
+
+/** Each lane widened to a double (exactly), and each double rounded to the nearest float. */
+template <typename V>
+inline typename DoublesOf<V>::type toDoubles (V v) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (double) v;
+    else
+        return __builtin_convertvector (v, typename DoublesOf<V>::type);
+}
+template <typename V>
+inline V toFloats (typename DoublesOf<V>::type d) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (float) d;
+    else
+        return __builtin_convertvector (d, V);
+}
 
 /** Consecutive floats at any alignment; for float, the one float. */
 template <typename V>
@@ -110,6 +135,24 @@ inline V fromBits (typename IntsOf<V>::type bits) noexcept
     }
     else
         return (V) bits;
+}
+
+/** Each int as a float, and each float truncated to an int, in each lane. */
+template <typename V>
+inline V toFloats (typename IntsOf<V>::type i) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (float) i;
+    else
+        return __builtin_convertvector (i, V);
+}
+template <typename V>
+inline typename IntsOf<V>::type truncated (V v) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return (std::int32_t) v;
+    else
+        return __builtin_convertvector (v, typename IntsOf<V>::type);
 }
 
 // The lesser and the greater of a and b, as SSE's min and max: the second operand where either
@@ -235,6 +278,19 @@ PM_WIDE_TARGET inline WideLanes shiftedIn (WideLanes before, WideLanes now) noex
 }
 #endif
 
+/** Whether every lane of a comparison's result is set. */
+inline bool allSet (IntLanes mask) noexcept
+{
+#if defined (__SSE2__)
+    return _mm_movemask_ps ((__m128) mask) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+#if PM_WIDE_LANES
+PM_WIDE_TARGET inline bool allSet (WideIntLanes mask) noexcept { return _mm256_movemask_ps ((__m256) mask) == 0xff; }
+#endif
+
 /** The greatest of the four lanes (as most() picks, from the first two and the last two). */
 inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
 
@@ -255,6 +311,27 @@ inline void loadNeighbours (const float* line, const int* index, Lanes& first, L
         second[l] = line[index[l] + 1];
     }
 #endif
+}
+
+#if PM_WIDE_LANES
+/** The same for eight taps. */
+PM_WIDE_TARGET inline void loadNeighbours (const float* line, const int* index, WideLanes& first, WideLanes& second) noexcept
+{
+    Lanes lowFirst, lowSecond, highFirst, highSecond;
+    loadNeighbours (line, index, lowFirst, lowSecond);
+    loadNeighbours (line, index + width, highFirst, highSecond);
+    first = __builtin_shufflevector (lowFirst, highFirst, 0, 1, 2, 3, 4, 5, 6, 7);
+    second = __builtin_shufflevector (lowSecond, highSecond, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
+/** Each double rounded to the nearest float, and back. Written as conversions of lanes, which
+    GCC keeps: the same two casts in scalar code that its vectoriser takes over lose the rounding
+    (GCC 12 turns (double) (float) x into x there). */
+inline DoubleLanes roundedToFloat (DoubleLanes d) noexcept
+{
+    typedef float FloatPair __attribute__ ((vector_size (8)));
+    return __builtin_convertvector (__builtin_convertvector (d, FloatPair), DoubleLanes);
 }
 
 /** The product of each word's lower 32 bits, as 64 bits. */
@@ -374,6 +451,32 @@ namespace detail
             padded (to.out + i, n - i, kernel, (in + i)...);
         }
     }
+}
+
+namespace detail
+{
+#if PM_WIDE_LANES
+    template <typename Work>
+    [[gnu::target ("avx2"), gnu::flatten]] void wideWork (Work& work) noexcept { work (WideLanes {}); }
+#endif
+}
+
+/**
+    work (WideLanes {}) where wide() says so, else work (Lanes {}): for work written once for any
+    lane type that is more than a run over one buffer. The eight-lane call is built for AVX2 with
+    everything it calls inlined, as run()'s eights are.
+*/
+template <typename Work>
+inline void atWidest (Work&& work) noexcept
+{
+#if PM_WIDE_LANES
+    if (wide())
+    {
+        detail::wideWork (work);
+        return;
+    }
+#endif
+    work (Lanes {});
 }
 
 /**

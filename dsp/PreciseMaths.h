@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace pm::precise
 {
@@ -38,13 +39,23 @@ namespace detail
         1.01780860092396997275e-7, 7.05491162080112332988e-9, 4.4455382718708114976e-10, 2.5678435993488205142e-11,
         1.36914888539041288809e-12 };
 
+    /** c as a T: a double, or a lane of doubles holding c in every lane. */
+    template <typename T>
+    T constant (double c) noexcept
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return c;
+        else
+            return T {} + c;
+    }
+
     /** sin r and cos r for |r| ≤ π/4: Taylor series to the terms below 2^-55. */
     template <typename T>
     T sinOfReduced (T r) noexcept
     {
         const T s = r * r;
-        const T p = ((((((T (1.0 / 1307674368000.0) * s - T (1.0 / 6227020800.0)) * s + T (1.0 / 39916800.0)) * s
-                      - T (1.0 / 362880.0)) * s + T (1.0 / 5040.0)) * s - T (1.0 / 120.0)) * s + T (1.0 / 6.0));
+        const T p = ((((((constant<T> (1.0 / 1307674368000.0) * s - (1.0 / 6227020800.0)) * s + (1.0 / 39916800.0)) * s
+                      - (1.0 / 362880.0)) * s + (1.0 / 5040.0)) * s - (1.0 / 120.0)) * s + (1.0 / 6.0));
         return r - r * s * p;
     }
 
@@ -52,22 +63,41 @@ namespace detail
     T cosOfReduced (T r) noexcept
     {
         const T s = r * r;
-        const T p = (((((((T (1.0 / 20922789888000.0) * s - T (1.0 / 87178291200.0)) * s + T (1.0 / 479001600.0)) * s
-                       - T (1.0 / 3628800.0)) * s + T (1.0 / 40320.0)) * s - T (1.0 / 720.0)) * s + T (1.0 / 24.0)) * s - T (0.5));
-        return T (1.0) + s * p;
+        const T p = (((((((constant<T> (1.0 / 20922789888000.0) * s - (1.0 / 87178291200.0)) * s + (1.0 / 479001600.0)) * s
+                       - (1.0 / 3628800.0)) * s + (1.0 / 40320.0)) * s - (1.0 / 720.0)) * s + (1.0 / 24.0)) * s - 0.5);
+        return 1.0 + s * p;
+    }
+
+    /** 2^f for |f| ≤ 1/2 by its series. */
+    template <typename T>
+    T exp2OfFraction (T f) noexcept
+    {
+        T p = constant<T> (exp2Terms[12]);
+        for (int k = 11; k >= 0; --k)
+            p = p * f + exp2Terms[k];
+        return 1.0 + p * f;
     }
 
     /** x less the nearest multiple n of π/2 (π/2 in three parts, the first two with trailing
-        zeros, so that n times them is exact up to |n| of 2^20), and n's quarter of a turn. */
-    inline double reduced (double x, int& quadrant) noexcept
+        zeros, so that n times them is exact up to |n| of 2^20), and n. */
+    template <typename T>
+    T reducedBy (T x, T& n) noexcept
     {
         constexpr double twoOverPi = 0.636619772367581343075535053490057448;
         constexpr double piOver2High = 0x1.921fb544p+0;        // 33 bits
         constexpr double piOver2Middle = 0x1.0b4611a6p-34;     // the next 33
         constexpr double piOver2Low = 0x1.3198a2e037073p-69;   // the rest
-        const double n = (x * twoOverPi + rounder) - rounder;
-        quadrant = (int) ((std::int64_t) n & 3);
+        n = (x * twoOverPi + rounder) - rounder;
         return ((x - n * piOver2High) - n * piOver2Middle) - n * piOver2Low;
+    }
+
+    /** The same, and n's quarter of a turn. */
+    inline double reduced (double x, int& quadrant) noexcept
+    {
+        double n = 0.0;
+        const double r = reducedBy (x, n);
+        quadrant = (int) ((std::int64_t) n & 3);
+        return r;
     }
 
     /** Beyond this size the reduction loses accuracy; the functions still give values in −1..1. */
@@ -84,10 +114,7 @@ inline double exp2 (double x) noexcept
         return std::numeric_limits<double>::infinity();
     const double n = (x + rounder) - rounder;
     const double f = x - n;   // exact, |f| ≤ 1/2
-    double p = exp2Terms[12];
-    for (int k = 11; k >= 0; --k)
-        p = p * f + exp2Terms[k];
-    const double y = 1.0 + p * f;
+    const double y = exp2OfFraction (f);
     // 2^n in two normal halves, so that the results below the normal range come out right too.
     const int whole = (int) n, first = whole / 2;
     return y * powerOfTwo (first) * powerOfTwo (whole - first);

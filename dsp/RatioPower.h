@@ -3,7 +3,6 @@
 #include "dsp/Lanes.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace pm
 {
@@ -32,29 +31,24 @@ namespace ratioPowerTerms
                     d5 = 0.00133335581f, d6 = 1.54035304e-4f, d7 = 1.52527338e-5f;
 }
 
-/** The same power for lanes of any width, each lane the same operations. */
+/** The power for one value or for lanes of any width, each lane the same operations. */
 template <typename V>
 inline V ratioPower (V x, float e) noexcept
 {
     using namespace ratioPowerTerms;
-    using I = decltype (x < x);
 
     // x = 2^k · m, m in [1, 2), then in [√½, √2).
-    const I bits = (I) x;
-    const I biased = bits >> mantissaBits;
-    V m = (V) ((bits & mantissaMask) | one);
-    const I big = m > rootTwo;
+    const auto bits = lanes::bitsOf (x);
+    const auto biased = bits >> mantissaBits;
+    V m = lanes::fromBits<V> ((bits & mantissaMask) | one);
+    const auto big = m > rootTwo;
     m = big ? m * 0.5f : m;
-    const V k = __builtin_convertvector (biased - exponentBias - big, V);   // big is −1 where true
+    const V k = lanes::toFloats<V> (biased - exponentBias) + (big ? V {} + 1.0f : V {});
 
     const V s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
     const V lm = s * (((((s2 * c11 + c9) * s2 + c7) * s2 + c5) * s2 + c3) * s2 + c1);
 
-    std::int32_t eBits;
-    std::memcpy (&eBits, &e, sizeof eBits);
-    eBits &= highPartMask;
-    float eHigh;
-    std::memcpy (&eHigh, &eBits, sizeof eHigh);
+    const float eHigh = lanes::fromBits<float> (lanes::bitsOf (e) & highPartMask);
     const float eLow = e - eHigh;
 
     // n + f = eHigh · k + (e · lm + eLow · k), the whole numbers out of the exact first part,
@@ -68,48 +62,7 @@ inline V ratioPower (V x, float e) noexcept
 
     const V p = ((((((f * d7 + d6) * f + d5) * f + d4) * f + d3) * f + d2) * f + d1);
     const V y = p * f + 1.0f;
-    const I power = (__builtin_convertvector (n, I) + exponentBias) << mantissaBits;
-    return y * (V) power;
-}
-
-/** One value, by the same operations as each lane. */
-inline float ratioPower (float x, float e) noexcept
-{
-    using namespace ratioPowerTerms;
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    const std::int32_t biased = bits >> mantissaBits;
-    const std::int32_t mBits = (bits & mantissaMask) | one;
-    float m;
-    std::memcpy (&m, &mBits, sizeof m);
-    const bool big = m > rootTwo;
-    m = big ? m * 0.5f : m;
-    const float k = (float) (biased - exponentBias + (big ? 1 : 0));
-
-    const float s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
-    const float lm = s * (((((s2 * c11 + c9) * s2 + c7) * s2 + c5) * s2 + c3) * s2 + c1);
-
-    std::int32_t eBits;
-    std::memcpy (&eBits, &e, sizeof eBits);
-    eBits &= highPartMask;
-    float eHigh;
-    std::memcpy (&eHigh, &eBits, sizeof eHigh);
-    const float eLow = e - eHigh;
-
-    const float a = k * eHigh;
-    const float n1 = (a + rounder) - rounder;
-    const float sum = ((a - n1) + lm * e) + k * eLow;
-    const float n2 = (sum + rounder) - rounder;
-    const float f = sum - n2;
-    const float nSum = n1 + n2;
-    const float n = nSum > lowestPower ? nSum : lowestPower;   // as SSE's max: the floor where nSum is NaN
-
-    const float p = ((((((f * d7 + d6) * f + d5) * f + d4) * f + d3) * f + d2) * f + d1);
-    const float y = p * f + 1.0f;
-    const std::int32_t powerBits = ((std::int32_t) n + exponentBias) << mantissaBits;
-    float power;
-    std::memcpy (&power, &powerBits, sizeof power);
-    return y * power;
+    return y * lanes::fromBits<V> ((lanes::truncated (n) + exponentBias) << mantissaBits);
 }
 
 /** out[i] = ratioPower (x[i], e) for a run (x and out may be the same). */

@@ -8,14 +8,17 @@ namespace pm
 
 namespace
 {
-    // JUCE's chorus wants its LFO below 100 Hz: a faster one (or an infinite one) would spin
-    // its phase wrap forever. The other limits are its documented ranges as well; its delay
-    // line is sized for a depth of 1 around a centre of at most 100 ms.
+    // The sweep wants its rate below 100 Hz: a faster one (or an infinite one) would spin its
+    // phase wrap forever. The other limits are its documented ranges as well; its delay line is
+    // sized for a depth of 1 around a centre of at most 100 ms.
     constexpr float maxRateHz = 99.0f;
     constexpr float shortestCentreMs = 1.0f, longestCentreMs = 100.0f;
 
     /** Equal parts dry and delayed: their beating is the effect. */
     constexpr float wetShare = 0.5f;
+
+    /** The longest piece of silence the chorus hears at once while it is given no channels. */
+    constexpr int silenceBlock = 512;
 
     /** What the three settings sweep: the flanger runs slower, shallower and much closer. */
     struct Flavour
@@ -31,16 +34,15 @@ namespace
     constexpr float chorusMaxFeedback = 0.3f;
 }
 
-ChorusFx::ChorusFx (bool flanger) : mode (flanger) {}
+ChorusFx::ChorusFx (bool flanger) : mode (flanger), chorus (wetShare) {}
 
 ChorusFx::~ChorusFx() = default;
 
 void ChorusFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
-    preparedChannels = juce::jmax (1, numChannels);
-    preparedBlockSize = juce::jmax (1, maxBlockSize);
-    chorus.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
-    silence.setSize (preparedChannels, preparedBlockSize, false, false, true);
+    preparedChannels = juce::jlimit (1, SweptDelay::maxChannels, numChannels);
+    chorus.prepare (sampleRate, preparedChannels);
+    silence.setSize (preparedChannels, juce::jlimit (1, silenceBlock, maxBlockSize), false, false, true);
 }
 
 void ChorusFx::reset()
@@ -63,37 +65,24 @@ void ChorusFx::setParams (const float* p)
     chorus.setDepth (juce::jlimit (0.0f, 1.0f, depth));
     chorus.setCentreDelay (juce::jlimit (shortestCentreMs, longestCentreMs, centreMs));
     chorus.setFeedback (juce::jlimit (-1.0f, 1.0f, feedback));
-    chorus.setMix (wetShare);
 }
 
 void ChorusFx::process (float* const* channels, int numChannels, int numSamples)
 {
-    if (numSamples <= 0)
+    if (preparedChannels == 0 || numSamples <= 0)
         return;
 
-    const int channelCount = juce::jmin (numChannels, preparedChannels);
-    if (channelCount > 0)
+    if (numChannels > 0)
     {
-        processInPieces (juce::dsp::AudioBlock<float> (channels, (size_t) channelCount, (size_t) numSamples));
+        chorus.process (channels, juce::jmin (numChannels, preparedChannels), numSamples);
         return;
     }
 
-    // No channels: time still passes for the LFO, as the effect contract asks, and the chorus
-    // hears silence meanwhile.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    // No channels: time still passes for the sweep, and the chorus hears silence meanwhile.
+    for (int start = 0; start < numSamples; start += silence.getNumSamples())
     {
         silence.clear();
-        processInPieces (juce::dsp::AudioBlock<float> (silence).getSubBlock (0, (size_t) juce::jmin (preparedBlockSize, numSamples - start)));
-    }
-}
-
-void ChorusFx::processInPieces (juce::dsp::AudioBlock<float> block) noexcept
-{
-    const int numSamples = (int) block.getNumSamples();
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        auto chunk = block.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedBlockSize, numSamples - start));
-        chorus.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+        chorus.process (silence.getArrayOfWritePointers(), preparedChannels, juce::jmin (silence.getNumSamples(), numSamples - start));
     }
 }
 

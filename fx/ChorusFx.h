@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dsp/SweptDelay.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 namespace pm
 {
 
-/** Modulated delay over JUCE's chorus; the variant picks the ranges of the three settings:
-    a slow, deep chorus (false) or a short, resonant flanger (true). */
+/** A swept delay that sounds as JUCE's chorus does; the variant picks the ranges of the three
+    settings: a slow, deep chorus (false) or a short, resonant flanger (true). */
 class ChorusFx final : public Fx
 {
 public:
@@ -24,13 +23,10 @@ public:
 
 private:
     bool mode;
-    juce::dsp::Chorus<float> chorus;
-    // JUCE's chorus keeps per-channel and block-sized state, so it must never see more.
-    int preparedChannels = 1, preparedBlockSize = 1;
-    // What the chorus hears while it is given no channels: its LFO and ramps go on in silence.
+    SweptDelay chorus;
+    int preparedChannels = 0;
+    // What the chorus hears while it is given no channels: its sweep and ramps go on in silence.
     juce::AudioBuffer<float> silence;
-
-    void processInPieces (juce::dsp::AudioBlock<float> block) noexcept;
 };
 
 } // namespace pm

@@ -22,13 +22,18 @@ namespace
 
     /** Just inside the LFO's 0..100 Hz and inside unity feedback; why, see setParams(). */
     constexpr float maxRateHz = 99.0f, maxFeedback = 0.99f;
+
+    /** Equal parts dry and shifted: the notches come from their sum. */
+    constexpr float wetShare = 0.5f;
 }
+
+PhaserFx::PhaserFx() : phaser (wetShare) {}
 
 PhaserFx::~PhaserFx() = default;
 
 void PhaserFx::prepare (double sampleRate, int, int numChannels)
 {
-    preparedChannels = juce::jlimit (1, SixStagePhaser::maxChannels, numChannels);
+    preparedChannels = juce::jlimit (1, SweptAllPass::maxChannels, numChannels);
     phaser.prepare (sampleRate, preparedChannels);
 }
 
@@ -72,8 +77,8 @@ void PhaserFx::process (float* const* channels, int numChannels, int numSamples)
     // No channels: time still passes for the sweep, as the effect contract asks, and the phaser
     // hears silence meanwhile.
     constexpr int piece = 256;
-    float silence[SixStagePhaser::maxChannels][piece];
-    float* silent[SixStagePhaser::maxChannels] = { silence[0], silence[1] };
+    float silence[SweptAllPass::maxChannels][piece];
+    float* silent[SweptAllPass::maxChannels] = { silence[0], silence[1] };
     for (int start = 0; start < numSamples; start += piece)
     {
         for (auto& channel : silence)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SixStagePhaser.h"
+#include "dsp/SweptAllPass.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 
@@ -11,6 +11,7 @@ namespace pm
 class PhaserFx final : public Fx
 {
 public:
+    PhaserFx();
     ~PhaserFx() override;
     void prepare (double sampleRate, int maxBlockSize, int numChannels) override;
     void reset() override;
@@ -20,7 +21,7 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) override;
 
 private:
-    SixStagePhaser phaser;
+    SweptAllPass phaser;
     int preparedChannels = 0;   // none until prepare(): nothing reaches the phaser before it
 };
 

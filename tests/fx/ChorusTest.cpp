@@ -2,6 +2,7 @@
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -133,7 +134,7 @@ TEST (Chorus, HalfDryThenDelayedEchoesScaledByTheFeedback)
     }
 }
 
-TEST (Chorus, NeverHandsJuceMoreThanPrepared)
+TEST (Chorus, NeverWorksOnMoreChannelsThanPreparedAndAnyBlockLength)
 {
     // Prepared for one channel of 64 samples, then called with two channels of 1000: the first
     // channel sounds as if the block had come in pieces, the second is left alone.

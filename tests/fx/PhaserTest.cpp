@@ -76,7 +76,7 @@ TEST (Phaser, OutputIsHalfDryAndHalfFullyWet)
     }
 }
 
-TEST (Phaser, NeverHandsThePhaserMoreThanItWasPreparedFor)
+TEST (Phaser, NeverWorksOnMoreChannelsThanPreparedAndAnyBlockLength)
 {
     const Setting s = cases[2].expected;
     juce::dsp::Phaser<float> reference;

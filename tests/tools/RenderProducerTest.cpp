@@ -157,6 +157,8 @@ TEST_F (RenderProducer, OptionsTakeTheGnuFormsAndMistakesGetSuggestions)
         { "\"$R\" --seed 12abc", 1, "--seed needs a whole number, not '12abc'" },
         { "\"$R\" --bits 20", 1, "--bits needs 16, 24 or 32, not '20'" },
         { "\"$R\" --seed", 1, "--seed needs a value" },
+        { "\"$R\" --quiet=yes", 1, "option --quiet takes no value" },
+        { "\"$R\" --help=x", 1, "option --help takes no value" },
         { "\"$R\" in.wav -o /dev/null --tail 0", 0, "to /dev/null" },
         { "export R; script -qec '\"$R\" in.wav -o -' /dev/null", 1, "standard output is a terminal" },
         { "taskset -c 0 \"$R\" --tail 0 -O one -- in.wav -dash.wav", 0, "on 1 worker" },

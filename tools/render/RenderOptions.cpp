@@ -92,6 +92,23 @@ namespace
         return "unknown option " + name + didYouMean (name, longNames()) + " (see --help)";
     }
 
+    /** A switch given a value ("--quiet=yes"): GNU tools refuse it, and CLI11 would read the value
+        as a count and throw on anything that is not one. */
+    juce::String valueOnSwitch (const std::vector<std::string>& argv)
+    {
+        for (const auto& a : argv)
+        {
+            const auto arg = juce::String::fromUTF8 (a.c_str());
+            if (! arg.startsWith ("--") || ! arg.containsChar ('='))
+                continue;
+            const auto name = arg.upToFirstOccurrenceOf ("=", false, false);
+            for (const auto& spec : optionTable())
+                if (spec.value == nullptr && spec.spelled() == name)
+                    return "option " + name + " takes no value";
+        }
+        return {};
+    }
+
     /** Options that make sense only together or apart. */
     juce::String conflicts (const RenderOptions& o)
     {
@@ -221,6 +238,9 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
     const auto separator = std::find (argv.begin(), argv.end(), "--");
     const std::vector<std::string> afterSeparator (separator == argv.end() ? argv.end() : separator + 1, argv.end());
     argv.erase (separator, argv.end());
+    error = valueOnSwitch (argv);
+    if (error.isNotEmpty())
+        return std::nullopt;
     std::reverse (argv.begin(), argv.end());   // CLI11 takes the arguments from the back
     try
     {
@@ -234,6 +254,11 @@ std::optional<RenderOptions> parseOptions (const juce::StringArray& args, juce::
     catch (const CLI::ParseError& e)
     {
         error = juce::String::fromUTF8 (e.what());
+        return std::nullopt;
+    }
+    catch (const std::exception& e)   // a conversion inside the parser; never a crash
+    {
+        error = "could not read the command line (" + juce::String::fromUTF8 (e.what()) + ")";
         return std::nullopt;
     }
 

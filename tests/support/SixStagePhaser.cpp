@@ -1,4 +1,4 @@
-#include "dsp/SixStagePhaser.h"
+#include "tests/support/SixStagePhaser.h"
 
 #include "dsp/PreciseMaths.h"
 

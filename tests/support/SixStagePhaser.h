@@ -8,12 +8,14 @@ namespace pm
 {
 
 /**
-    Six first-order all-pass stages swept by a sine LFO, with feedback and an even dry/wet mix:
-    JUCE's dsp::Phaser step for step (its LFO at a quarter of the rate, each fourth sample
-    moving the cut-off on a logarithmic scale between 20 Hz and min (20 kHz, 0.49 · rate), the
-    depth, the feedback and the LFO's rate ramped over 50 ms), with its sine, powers and tangent
-    our own (fx/PreciseMaths.h) instead of glibc's, which differ from CPU to CPU. Any block
-    length: the sweep runs on across blocks as if they were one.
+    The phaser the plain way, for the tests to hold the effect's block form (dsp/SweptAllPass) to
+    its bits. Six first-order all-pass stages swept by a sine LFO, with feedback and an even
+    dry/wet mix: JUCE's dsp::Phaser step for step (its LFO at a quarter of the rate, each fourth
+    sample moving the cut-off on a logarithmic scale between 20 Hz and min (20 kHz, 0.49 · rate),
+    the depth, the feedback and the LFO's rate ramped over 50 ms), one channel after the other and
+    sample by sample as JUCE's code runs, with its sine, powers and tangent our own
+    (dsp/PreciseMaths.h) instead of glibc's, which differ from CPU to CPU. Any block length: the
+    sweep runs on across blocks as if they were one.
 */
 class SixStagePhaser
 {
