@@ -24,8 +24,8 @@ namespace pm
     would reach back over the change take the single step from the last output, and the
     four-back form resumes from there.
 
-    The chains leave the machine idle while they wait, so work on the input that the filter's
-    own loop does (process() with a shape) comes almost for free. */
+    While the chains wait on each other most of the machine is idle, so a shaping of the input
+    done within the filter's own loop (process() with a shape) overlaps them. */
 class OnePoleRun
 {
 public:
@@ -161,8 +161,6 @@ void OnePoleRun::process (const float* const* in, float* const* out, int numChan
     if (count < 1)
         return;
 
-    // Every step reads its inputs before it writes the outputs in their place, so a run may be
-    // filtered in place.
     int done = 0;
     for (; singleSteps > 0 && done < numSamples; --singleSteps, ++done)
         for (int k = 0; k < count; ++k)

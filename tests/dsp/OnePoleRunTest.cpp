@@ -150,6 +150,8 @@ TEST (OnePoleRun, AShapedInputIsTheShapeThenTheFilterAtEitherWidth)
 
 TEST (OnePoleRun, FourLanesAndEightGiveTheSameBits)
 {
+    if (! pm::lanes::wide())
+        GTEST_SKIP() << "this machine runs four lanes only";
     const auto x = noise();
     const std::vector<int> cuts { 3, 509, 1, 64, 2000 };
     for (int channels : { 1, 2 })
