@@ -291,9 +291,6 @@ inline bool allSet (IntLanes mask) noexcept
 PM_WIDE_TARGET inline bool allSet (WideIntLanes mask) noexcept { return _mm256_movemask_ps ((__m256) mask) == 0xff; }
 #endif
 
-/** The greatest of the four lanes (as most() picks, from the first two and the last two). */
-inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
-
 /** For taps at line[index[l]] (l = 0..3): each tap's sample and the one after it, two floats
     loaded at once per tap. */
 inline void loadNeighbours (const float* line, const int* index, Lanes& first, Lanes& second) noexcept
