@@ -101,7 +101,7 @@ void sampleBoundCheck (benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (buffer.getWritePointer (0));
-        benchmark::DoNotOptimize (pm::anyBeyondBound (buffer.getArrayOfReadPointers(), 2, block));
+        benchmark::DoNotOptimize (pm::boundsOf (buffer.getArrayOfReadPointers(), 2, block));
     }
     pmbench::reportAudioCost (state, block, rate);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -248,6 +249,35 @@ PM_WIDE_TARGET inline void transpose (WideLanes (&rows)[wideWidth]) noexcept
 }
 #endif
 
+/** Two channels' four values side by side, as a recursion over groups of four carries them in
+    eight lanes: a's four in the lower half, b's in the upper one; and the halves again. */
+#if PM_WIDE_LANES
+PM_WIDE_TARGET inline WideLanes joined (Lanes a, Lanes b) noexcept { return __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7); }
+PM_WIDE_TARGET inline Lanes lowerHalf (WideLanes v) noexcept { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
+PM_WIDE_TARGET inline Lanes upperHalf (WideLanes v) noexcept { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
+#endif
+
+/** In each group of four lanes, the values `shift` places back along a run that the groups hold
+    four at a time: the last `shift` lanes of `before`'s group, then the first 4 − shift of
+    `now`'s (shift 1 to 3). */
+template <int shift>
+inline Lanes shiftedIn (Lanes before, Lanes now) noexcept
+{
+    static_assert (shift > 0 && shift < width);
+    // Lane j of before is j, of now 4 + j: lane j of the result is 4 − shift + j either way.
+    return __builtin_shufflevector (before, now, 4 - shift, 5 - shift, 6 - shift, 7 - shift);
+}
+#if PM_WIDE_LANES
+template <int shift>
+PM_WIDE_TARGET inline WideLanes shiftedIn (WideLanes before, WideLanes now) noexcept
+{
+    static_assert (shift > 0 && shift < width);
+    // Lane j of before is j, of now 8 + j; each half as the four lanes' form does.
+    constexpr auto at = [] (int j) { return j % 4 < shift ? j + 4 - shift : j + 8 - shift; };
+    return __builtin_shufflevector (before, now, at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
+}
+#endif
+
 /** Whether every lane of a comparison's result is set. */
 inline bool allSet (IntLanes mask) noexcept
 {
@@ -260,9 +290,6 @@ inline bool allSet (IntLanes mask) noexcept
 #if PM_WIDE_LANES
 PM_WIDE_TARGET inline bool allSet (WideIntLanes mask) noexcept { return _mm256_movemask_ps ((__m256) mask) == 0xff; }
 #endif
-
-/** The greatest of the four lanes (as most() picks, from the first two and the last two). */
-inline float largestLane (Lanes v) noexcept { return most (most (v[0], v[1]), most (v[2], v[3])); }
 
 /** For taps at line[index[l]] (l = 0..3): each tap's sample and the one after it, two floats
     loaded at once per tap. */
@@ -365,52 +392,61 @@ namespace detail
         std::memcpy (out, v, sizeof (float) * (size_t) n);
     }
 
+    /** Where a run puts the kernel's values: in one array, */
+    struct ToOne
+    {
+        float* out;
+        template <typename V>
+        void put (int i, V v) const noexcept { store (out + i, v); }
+    };
+
+    /** or in several, from a kernel that gives an array of values, one for each. */
+    template <std::size_t count>
+    struct ToMany
+    {
+        std::array<float*, count> out;
+        template <typename V>
+        void put (int i, const std::array<V, count>& v) const noexcept
+        {
+            for (std::size_t j = 0; j < count; ++j)
+                store (out[j] + i, v[j]);
+        }
+    };
+
 #if PM_WIDE_LANES
     /** The run's whole eights. Everything the kernel calls is inlined here, where eight lanes are
         built for AVX2. */
-    template <typename Kernel, typename... In>
-    [[gnu::target ("avx2"), gnu::flatten]] int eights (float* out, int n, Kernel kernel, const In*... in) noexcept
+    template <typename To, typename Kernel, typename... In>
+    [[gnu::target ("avx2"), gnu::flatten]] int eights (To to, int n, Kernel kernel, const In*... in) noexcept
     {
         int i = 0;
         for (; i + wideWidth <= n; i += wideWidth)
-            store (out + i, kernel (load<WideLanes> (in + i)...));
-        return i;
-    }
-
-    /** any()'s whole eights; found is set where `holds` held for one of them. */
-    template <typename Predicate>
-    [[gnu::target ("avx2"), gnu::flatten]] int anyOfEights (const float* in, int n, Predicate holds, bool& found) noexcept
-    {
-        WideIntLanes eight {};
-        int i = 0;
-        for (; i + wideWidth <= n; i += wideWidth)
-            eight |= holds (load<WideLanes> (in + i));
-        int anyLane = 0;
-        for (int l = 0; l < wideWidth; ++l)
-            anyLane |= eight[l];
-        found = anyLane != 0;
+            to.put (i, kernel (load<WideLanes> (in + i)...));
         return i;
     }
 #endif
 
-    template <typename Kernel, typename... In>
-    inline void run (float* out, int n, Kernel& kernel, const In*... in) noexcept
+    template <typename To, typename Kernel, typename... In>
+    inline void run (To to, int n, Kernel& kernel, const In*... in) noexcept
     {
         int i = 0;
 #if PM_WIDE_LANES
         if constexpr (std::is_invocable_v<Kernel&, As<WideLanes, In>...>)
             if (n >= wideWidth && wide())
-                i = eights (out, n, kernel, in...);
+                i = eights (to, n, kernel, in...);
 #endif
         for (; i + width <= n; i += width)
-            store (out + i, kernel (load<Lanes> (in + i)...));
+            to.put (i, kernel (load<Lanes> (in + i)...));
         if constexpr (std::is_invocable_v<Kernel&, As<float, In>...>)
         {
             for (; i < n; ++i)
-                out[i] = kernel (in[i]...);
+                to.put (i, kernel (in[i]...));
         }
         else if (i < n)
-            padded (out + i, n - i, kernel, (in + i)...);
+        {
+            static_assert (std::is_same_v<To, ToOne>, "a kernel of several values takes one float too");
+            padded (to.out + i, n - i, kernel, (in + i)...);
+        }
     }
 }
 
@@ -452,37 +488,88 @@ inline void atWidest (Work&& work) noexcept
 template <typename Kernel>
 inline void run (const float* in, float* out, int n, Kernel kernel) noexcept
 {
-    detail::run (out, n, kernel, in);
+    detail::run (detail::ToOne { out }, n, kernel, in);
 }
 
-/** Whether `holds` is true of any of a run's n values: a callable of a value type (float, Lanes,
-    WideLanes) that it takes, giving a bool for a float and all bits set in the lanes where it
-    holds; eight values at a time where wide() says so and it takes WideLanes, then four, then
-    one. */
-template <typename Predicate>
-inline bool any (const float* in, int n, Predicate holds) noexcept
+namespace detail
 {
-    int i = 0;
-    bool found = false;
+    /** The larger of two ints in each lane. */
+    template <typename V>
+    inline V largerInts (V a, V b) noexcept { return a > b ? a : b; }
+
+    /** The largest of int lanes, by halving them. */
+    template <typename Ints>
+    inline std::int32_t largestIntLane (Ints v) noexcept
+    {
+        if constexpr (sizeof (Ints) == 2 * sizeof (IntLanes))
+        {
+            v = largerInts (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+            v = largerInts (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+            v = largerInts (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+        }
+        else
+        {
+            v = largerInts (v, __builtin_shufflevector (v, v, 2, 3, 0, 1));
+            v = largerInts (v, __builtin_shufflevector (v, v, 1, 0, 3, 2));
+        }
+        return v[0];
+    }
+
+    /** largestMagnitudeBits() in lanes of V: four running maxima, so that the loads set the pace,
+        then single vectors, then the last values one at a time. */
+    template <typename V, typename Ints = typename IntsOf<V>::type>
+    inline std::int32_t largestMagnitudeBitsOf (const float* in, int n) noexcept
+    {
+        constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+        const auto bitsAt = [in] (int i) { return bitsOf (load<V> (in + i)) & 0x7fffffff; };
+        Ints m[4] {};
+        int i = 0;
+        for (; i + 4 * lanes <= n; i += 4 * lanes)
+            for (int a = 0; a < 4; ++a)
+                m[a] = largerInts (m[a], bitsAt (i + a * lanes));
+        for (; i + lanes <= n; i += lanes)
+            m[0] = largerInts (m[0], bitsAt (i));
+        std::int32_t largest = largestIntLane (largerInts (largerInts (m[0], m[1]), largerInts (m[2], m[3])));
+        for (; i < n; ++i)
+            largest = largerInts (largest, bitsOf (in[i]) & 0x7fffffff);
+        return largest;
+    }
+
+ #if PM_WIDE_LANES
+    [[gnu::target ("avx2"), gnu::flatten]] inline std::int32_t largestMagnitudeBitsOfEights (const float* in, int n) noexcept
+    {
+        return largestMagnitudeBitsOf<WideLanes> (in, n);
+    }
+ #endif
+}
+
+/** The largest of a run's magnitudes, as the bits of a float read as an int (0 for no values):
+    read so, magnitudes sort as the floats do, infinity above every finite value and NaN above
+    infinity, so one comparison of the result tells whether any value is beyond a bound or NaN. */
+inline std::int32_t largestMagnitudeBits (const float* in, int n) noexcept
+{
 #if PM_WIDE_LANES
-    if constexpr (std::is_invocable_v<Predicate&, WideLanes>)
-        if (n >= wideWidth && wide())
-            i = detail::anyOfEights (in, n, holds, found);
+    if (wide())
+        return detail::largestMagnitudeBitsOfEights (in, n);
 #endif
-    IntLanes four {};
-    for (; i + width <= n; i += width)
-        four |= holds (load<Lanes> (in + i));
-    found = found || (four[0] | four[1] | four[2] | four[3]) != 0;
-    for (; i < n; ++i)
-        found = holds (in[i]) || found;
-    return found;
+    return detail::largestMagnitudeBitsOf<Lanes> (in, n);
 }
 
 /** The same with two inputs: out[i] = kernel (a[i], b[i]). */
 template <typename Kernel>
 inline void run (const float* a, const float* b, float* out, int n, Kernel kernel) noexcept
 {
-    detail::run (out, n, kernel, a, b);
+    detail::run (detail::ToOne { out }, n, kernel, a, b);
+}
+
+/** The same with a kernel that gives several values, a std::array of `count`, from any number of
+    inputs: out[j][i] = kernel (in[i]...)[j]. Each output may be one of the inputs (and read at
+    the same index), not one of them at another. The kernel takes one float too, for the last
+    values. */
+template <std::size_t count, typename Kernel, typename... In>
+inline void runToMany (const std::array<float*, count>& out, int n, Kernel kernel, const In*... in) noexcept
+{
+    detail::run (detail::ToMany<count> { out }, n, kernel, in...);
 }
 
 namespace detail

@@ -1,19 +1,16 @@
 #include "dsp/SampleBounds.h"
 
+#include <algorithm>
+
 namespace pm
 {
 
-bool anyBeyondBound (const float* x, int n) noexcept
+BlockBounds boundsOf (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    return lanes::any (x, n, [] (auto v) { return beyondBound (v); });
-}
-
-bool anyBeyondBound (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    bool beyond = false;
+    std::int32_t largest = 0;
     for (int c = 0; c < numChannels; ++c)
-        beyond = anyBeyondBound (channels[c], numSamples) || beyond;
-    return beyond;
+        largest = std::max (largest, lanes::largestMagnitudeBits (channels[c], numSamples));
+    return { largest > lanes::bitsOf (sampleBound), largest };
 }
 
 } // namespace pm

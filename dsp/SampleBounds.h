@@ -2,6 +2,8 @@
 
 #include "dsp/Lanes.h"
 
+#include <cstdint>
+
 namespace pm
 {
 
@@ -10,22 +12,18 @@ namespace pm
     beyond it, or NaN, is damage rather than sound. */
 constexpr float sampleBound = 4294967296.0f;
 
-/** Whether x (one float, or each lane: all bits set) is NaN or beyond sampleBound in magnitude. */
-template <typename V>
-inline auto beyondBound (V x) noexcept
+/** What a chain knows of a block on its way down: whether damage (a sample that is NaN or beyond
+    sampleBound) may have reached it, and the bits of its largest magnitude over its channels
+    (lanes::largestMagnitudeBits) where they were read after it last changed, else `unread`. */
+struct BlockBounds
 {
-    // The negation second: where x is NaN, most gives it, and NaN is not at most the bound.
-    const V magnitude = lanes::most (x, V {} - x);
-    if constexpr (std::is_same_v<V, float>)
-        return ! (magnitude <= sampleBound);
-    else
-        return ~(magnitude <= lanes::splat<V> (sampleBound));
-}
+    static constexpr std::int32_t unread = -1;
 
-/** Whether any of n samples is NaN or beyond sampleBound in magnitude. */
-bool anyBeyondBound (const float* x, int n) noexcept;
+    bool damaged = false;
+    std::int32_t largestBits = unread;
+};
 
-/** The same over numChannels channels of numSamples samples. */
-bool anyBeyondBound (const float* const* channels, int numChannels, int numSamples) noexcept;
+/** A block's bounds, read over numChannels channels of numSamples samples. */
+BlockBounds boundsOf (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 } // namespace pm

@@ -11,8 +11,6 @@
 
 namespace
 {
-    using pm::lanes::Lanes, pm::lanes::load, pm::lanes::most;
-
     /** The limiter passes samples up to the knee untouched and bends the rest smoothly into the
         headroom above it, so the output never reaches full scale. */
     constexpr float limitKnee = 0.9f, limitHeadroom = 0.1f;
@@ -25,82 +23,29 @@ namespace
         return std::copysign (limitKnee + limitHeadroom * std::tanh ((magnitude - limitKnee) / limitHeadroom), y);
     }
 
-    /** Whether the limit would touch a sample: above the knee, or NaN (which it leaves as it is,
-        but testing for it costs less than telling it apart). */
-    int needsLimit (float y) noexcept { return ! (std::abs (y) <= limitKnee); }
-
-    /** The lanes' running maximum with a run's magnitudes: a NaN lane keeps the maximum so far. */
-    Lanes peakIn (Lanes values, Lanes sofar) noexcept { return most (pm::lanes::magnitude (values), sofar); }
-
-    /** The largest magnitude of a run, NaN left out (the limit leaves NaN as it is anyway):
-        the cheapest read-only test of whether the limit has anything to do. */
-    float peakOf (const float* y, int numSamples) noexcept
+    /** Whether the limit may have anything to do in a run: a sample above the knee, or NaN
+        (which it leaves as it is, but testing for it costs less than telling it apart). Most
+        audio never reaches the knee, and the bits of the run's largest magnitude, read eight
+        lanes at a time, are cheaper than the limit's test on every sample. */
+    bool reachesKnee (const float* y, int numSamples) noexcept
     {
-        // Four running maxima, so that the loads, not the wait on each maximum, set the pace.
-        constexpr int width = pm::lanes::width;
-        int j = 0;
-        Lanes m {}, m2 {}, m3 {}, m4 {};
-        for (; j + 4 * width <= numSamples; j += 4 * width)
-        {
-            m = peakIn (load (y + j), m);
-            m2 = peakIn (load (y + j + width), m2);
-            m3 = peakIn (load (y + j + 2 * width), m3);
-            m4 = peakIn (load (y + j + 3 * width), m4);
-        }
-        for (; j + width <= numSamples; j += width)
-            m = peakIn (load (y + j), m);
-        float peak = pm::lanes::largestLane (most (m, most (m2, most (m3, m4))));
-        for (; j < numSamples; ++j)
-            peak = std::abs (y[j]) > peak ? std::abs (y[j]) : peak;
-        return peak;
+        return pm::lanes::largestMagnitudeBits (y, numSamples) > pm::lanes::bitsOf (limitKnee);
     }
 
-    /** Writes the scope's mono feed of a run (`second` is `first` for mono, which is copied as it
-        is) and returns the largest magnitude of both channels, NaN left out as in peakOf(): the
-        feed and the limit's test in one read of the run. */
-    template <bool mono>
-    float feedAndPeakOf (const float* first, const float* second, float* dest, int numSamples) noexcept
+    void limit (float* y, int numSamples) noexcept
     {
-        constexpr int width = pm::lanes::width;
-        int j = 0;
-        Lanes m {}, m2 {};
-        for (; j + width <= numSamples; j += width)
-        {
-            const Lanes a = load (first + j);
-            m = peakIn (a, m);
-            if constexpr (mono)
-                pm::lanes::store (dest + j, a);
-            else
-            {
-                const Lanes b = load (second + j);
-                m2 = peakIn (b, m2);
-                pm::lanes::store (dest + j, (a + b) * 0.5f);
-            }
-        }
-        float peak = pm::lanes::largestLane (most (m, m2));
-        for (; j < numSamples; ++j)
-        {
-            peak = std::abs (first[j]) > peak ? std::abs (first[j]) : peak;
-            peak = std::abs (second[j]) > peak ? std::abs (second[j]) : peak;
-            dest[j] = mono ? first[j] : (first[j] + second[j]) * 0.5f;
-        }
-        return peak;
+        for (int j = 0; j < numSamples; ++j)
+            y[j] = softLimit (y[j]);
     }
 
-    float feedAndPeak (const float* first, const float* second, float* dest, int numSamples) noexcept
+    /** The scope's mono feed of a run: the mean of the channels (`second` is `first` for mono,
+        which is copied as it is). */
+    void feedOf (const float* first, const float* second, float* dest, int numSamples) noexcept
     {
-        return first == second ? feedAndPeakOf<true> (first, second, dest, numSamples)
-                               : feedAndPeakOf<false> (first, second, dest, numSamples);
-    }
-
-    /** The limit over a run of samples, only when one of them needs it: most audio never reaches
-        the knee, and a read-only pass the compiler vectorises is cheaper than the limit's test
-        on every sample. */
-    void limitWhereNeeded (float* y, int numSamples, int needed) noexcept
-    {
-        if (needed != 0)
-            for (int j = 0; j < numSamples; ++j)
-                y[j] = softLimit (y[j]);
+        if (first == second)
+            std::copy (first, first + numSamples, dest);
+        else
+            pm::lanes::run (first, second, dest, numSamples, [] (auto a, auto b) { return (a + b) * 0.5f; });
     }
 }
 
@@ -240,11 +185,13 @@ void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPl
     }
 }
 
-float PelmoraProcessor::feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept
+void PelmoraProcessor::feedScope (const float* first, const float* second, int numSamples) noexcept
 {
+    // A full FIFO (no editor draining it) takes fewer samples than the block has.
+    const auto scope = scopeFifo.write (numSamples);
     float* const dest = scopeBuffer.data();
-    return std::max (feedAndPeak (first, second, dest + scope.startIndex1, scope.blockSize1),
-                     feedAndPeak (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2));
+    feedOf (first, second, dest + scope.startIndex1, scope.blockSize1);
+    feedOf (first + scope.blockSize1, second + scope.blockSize1, dest + scope.startIndex2, scope.blockSize2);
 }
 
 void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept
@@ -254,46 +201,35 @@ void PelmoraProcessor::mixAndLimit (float* const* out, int numChannels, int numS
         const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
         pm::blendRamp (dry, out, out, numChannels, numSamples, [this] { return mixSmoothed.getNextValue(); });
         for (int c = 0; c < numChannels; ++c)
-            limitWhereNeeded (out[c], numSamples, 1);
+            limit (out[c], numSamples);
         return;
     }
 
     // A steady mix: a pass that the compiler can vectorise, and the limit only where some sample
-    // needs it (or is NaN, which the limit leaves as it is).
+    // may need it.
     const float g = mixSmoothed.getTargetValue();
     for (int c = 0; c < numChannels; ++c)
     {
         float* y = out[c];
         pm::blendRun (dryBuffer.getReadPointer (c), y, y, numSamples, g);
-        int needed = 0;
-        for (int j = 0; j < numSamples; ++j)
-            needed |= needsLimit (y[j]);
-        limitWhereNeeded (y, numSamples, needed);
+        if (reachesKnee (y, numSamples))
+            limit (y, numSamples);
     }
 }
 
-void PelmoraProcessor::limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept
+void PelmoraProcessor::limitOnly (float* const* out, int numChannels, int numSamples, std::int32_t largestBits) noexcept
 {
     mixSmoothed.skip (numSamples);
 
-    // The scope's feed and the limit's test in one read of the block, as most blocks never reach
-    // the knee. Where the limit changes the block, the feed is written again over the same part
-    // of the FIFO, so that the scope shows the limited audio. The limit leaves every sample up to
-    // the knee as it is, so one test for both channels does what one per channel would.
-    const float* first = out[0];
-    const float* second = out[numChannels - 1];
-    const auto scope = scopeFifo.write (numSamples);
-    const int fed = scope.blockSize1 + scope.blockSize2;
-    float peak = feedScope (scope, first, second);
-    // A full FIFO (no editor draining it) takes fewer samples than the block has.
-    if (fed < numSamples)
-        peak = std::max ({ peak, peakOf (first + fed, numSamples - fed), peakOf (second + fed, numSamples - fed) });
-    if (! (peak > limitKnee))
-        return;
-
-    for (int c = 0; c < numChannels; ++c)
-        limitWhereNeeded (out[c], numSamples, 1);
-    feedScope (scope, first, second);
+    // The limit leaves every sample up to the knee as it is, so one test for both channels does
+    // what one per channel would: the largest magnitude's bits where the chain read them last.
+    bool reaches = largestBits > pm::lanes::bitsOf (limitKnee);
+    if (largestBits == pm::BlockBounds::unread)
+        for (int c = 0; c < numChannels; ++c)
+            reaches = reaches || reachesKnee (out[c], numSamples);
+    if (reaches)
+        for (int c = 0; c < numChannels; ++c)
+            limit (out[c], numSamples);
 }
 
 void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -352,19 +288,21 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         // Damage (a sample that is NaN or far beyond any audio) is looked for once in the chain's
         // input and once in each effect's output; each slot passes on whether it may have reached
-        // its own output, so that every effect it reaches restarts.
-        bool damaged = chainRuns && pm::anyBeyondBound (io, slotChannels, n);
+        // its own output, so that every effect it reaches restarts, and the largest magnitude
+        // where it was read, which the limit needs too.
+        pm::BlockBounds bounds;
+        if (chainRuns)
+            bounds = pm::boundsOf (io, slotChannels, n);
         for (size_t i = 0; i < slots.size(); ++i)
-            damaged = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, damaged);
+            bounds = slots[i].process (io, slotChannels, n, slotAmount (i), bpm, bounds);
 
         mixSmoothed.setTargetValue (mixTarget);
         if (blendDry)
-        {
             mixAndLimit (io, total == 1 ? 1 : 2, n);
-            feedScope (scopeFifo.write (n), first, second);
-        }
         else
-            limitOnlyAndFeedScope (io, total == 1 ? 1 : 2, n);
+            limitOnly (io, total == 1 ? 1 : 2, n, bounds.largestBits);
+        // The scope shows the limited audio.
+        feedScope (first, second, n);
     }
 }
 

@@ -111,10 +111,11 @@ private:
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;
-    void limitOnlyAndFeedScope (float* const* out, int numChannels, int numSamples) noexcept;
-    /** Writes the mono feed of a run into the part of the scope's ring that `scope` holds and
-        returns the largest magnitude of the run's samples fed, NaN left out. */
-    float feedScope (const juce::AbstractFifo::ScopedWrite& scope, const float* first, const float* second) noexcept;
+    /** The limit alone, for a chain whose output needs no blend with the dry signal; largestBits
+        are those of the output's largest magnitude where the chain read them (BlockBounds). */
+    void limitOnly (float* const* out, int numChannels, int numSamples, std::int32_t largestBits) noexcept;
+    /** Writes the mono feed of a run into the scope's ring, as much of it as the ring takes. */
+    void feedScope (const float* first, const float* second, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmoraProcessor)
 };

@@ -173,7 +173,7 @@ void Slot::crossfade (int numChannels, int numSamples) noexcept
     fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
 }
 
-bool Slot::runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept
+BlockBounds Slot::runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept
 {
     auto& effect = *fx[(size_t) effectType];
     effect.setTempo (bpm);
@@ -183,19 +183,19 @@ bool Slot::runEffect (int effectType, float* const* io, int numChannels, int num
     // effect's lines, loops and filters for good, and a delay line may hold it for seconds before
     // it shows. Such an input, or such an output (a state that overflowed), restarts the effect,
     // so that clean input sounds clean again from the next block.
-    const bool damagedOutput = anyBeyondBound (io, numChannels, numSamples);
-    if (damagedInput || damagedOutput)
+    const auto output = boundsOf (io, numChannels, numSamples);
+    if (damagedInput || output.damaged)
         effect.reset();
-    return damagedOutput;
+    return output;
 }
 
 void Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept
 {
     // Only a slot that runs an effect needs to know.
-    process (channels, numChannels, numSamples, amount, bpm, update() && anyBeyondBound (channels, numChannels, numSamples));
+    process (channels, numChannels, numSamples, amount, bpm, update() ? boundsOf (channels, numChannels, numSamples) : BlockBounds {});
 }
 
-bool Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, bool damagedInput) noexcept
+BlockBounds Slot::process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, BlockBounds input) noexcept
 {
     applyPublished();
     amountSmoothed.setTargetValue (amount);
@@ -203,29 +203,30 @@ bool Slot::process (float* const* channels, int numChannels, int numSamples, flo
     if (activeType == 0 && fadeRemaining == 0)
     {
         amountSmoothed.skip (numSamples);
-        return damagedInput;
+        return input;
     }
 
     // At full amount, held, and with no fade the blend is the effect's output itself (and not
     // dry + (wet − dry) · 1, which rounds): the effect runs in place.
     if (fadeRemaining == 0 && isEffectType (activeType) && ! amountSmoothed.isSmoothing()
         && amountSmoothed.getCurrentValue() == 1.0f)
-        return runEffect (activeType, channels, numChannels, numSamples, bpm, damagedInput);
+        return runEffect (activeType, channels, numChannels, numSamples, bpm, input.damaged);
 
     // The input stays in `channels` until the final blend overwrites it sample by sample, so it
     // serves as the dry signal without a copy.
     copyInput (wetBuffer, channels, numChannels, numSamples);
 
-    // The output blends the input with the effects' outputs, so damage in any of them may reach it.
-    bool damagedOutput = damagedInput;
+    // The output blends the input with the effects' outputs, so damage in any of them may reach
+    // it; its largest magnitude is known from none of them.
+    BlockBounds output { input.damaged };
     if (isEffectType (activeType))
-        damagedOutput = runEffect (activeType, wetBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, damagedInput) || damagedOutput;
+        output.damaged = runEffect (activeType, wetBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, input.damaged).damaged || output.damaged;
 
     if (fadeRemaining > 0)
     {
         copyInput (fadeBuffer, channels, numChannels, numSamples);
         if (isEffectType (fadingType))
-            damagedOutput = runEffect (fadingType, fadeBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, damagedInput) || damagedOutput;
+            output.damaged = runEffect (fadingType, fadeBuffer.getArrayOfWritePointers(), numChannels, numSamples, bpm, input.damaged).damaged || output.damaged;
         crossfade (numChannels, numSamples);
     }
 
@@ -234,12 +235,12 @@ bool Slot::process (float* const* channels, int numChannels, int numSamples, flo
         const float a = amountSmoothed.getCurrentValue();
         for (int c = 0; c < numChannels; ++c)
             blendRun (channels[c], wetBuffer.getReadPointer (c), channels[c], numSamples, a);
-        return damagedOutput;
+        return output;
     }
 
     const float* wet[2] = { wetBuffer.getReadPointer (0), wetBuffer.getReadPointer (1) };
     blendRamp (channels, wet, channels, numChannels, numSamples, [this] { return amountSmoothed.getNextValue(); });
-    return damagedOutput;
+    return output;
 }
 
 } // namespace pm

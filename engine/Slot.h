@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SampleBounds.h"
 #include "engine/LinearRamp.h"
 #include "fx/Catalogue.h"
 
@@ -58,10 +59,12 @@ public:
     void process (float* const* channels, int numChannels, int numSamples, float amount, double bpm) noexcept;
 
     /** The same along a chain, which knows whether damage (a sample that is NaN or beyond
-        sampleBound, fx/SampleBounds.h) may have reached this slot's input: an effect that meets
-        damage restarts after the block. Returns whether damage may have reached the output, for
-        the next slot, so that each block of audio is checked once on its way down the chain. */
-    bool process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, bool damagedInput) noexcept;
+        sampleBound, dsp/SampleBounds.h) may have reached this slot's input: an effect that meets
+        damage restarts after the block. Returns what is known of the output, for the next slot
+        and the limit after the chain, so that each block of audio is checked once on its way
+        down the chain: the input's bounds where the slot leaves the audio as it is, the bounds
+        read from the output where its effect ran in place. */
+    BlockBounds process (float* const* channels, int numChannels, int numSamples, float amount, double bpm, BlockBounds input) noexcept;
 
     /** Replaces the effect object of an effect type; used to host custom or probing effects.
         Must not be called while the slot processes; the new object is prepared on the next
@@ -91,7 +94,7 @@ private:
     void store (int newType, float p0, float p1, float p2) noexcept;
     void applyPublished() noexcept;
     void crossfade (int numChannels, int numSamples) noexcept;
-    bool runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept;
+    BlockBounds runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Slot)
     JUCE_DECLARE_NON_MOVEABLE (Slot)

@@ -1,9 +1,11 @@
 #include "fx/DelayFx.h"
 
+#include "dsp/Lanes.h"
 #include "dsp/SafeNumbers.h"
 #include "fx/SettingRange.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pm
 {
@@ -12,41 +14,28 @@ namespace
 {
     constexpr SettingRange timesSeconds { 0.12f, 0.5f }, feedbacks { 0.2f, 0.55f };
 
-    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps). */
+    /** The echo over `n` samples whose taps move on with the write (DelayLine::steadyTaps), eight
+        or four samples at a time: each echo goes out over its input, and what goes back into its
+        line is the input plus the echo it takes (the other line's where `crossed`) times the
+        gain. steadyTaps() keeps each line's reads apart from its writes. */
     template <int count, bool crossed>
     void glide (float* const* line, const int* w, const DelayLine::Tap* tap, float* const* x, float gain, int n) noexcept
     {
-        // steadyTaps() keeps each line's reads apart from its writes, so nothing here overlaps.
-        const float* __restrict from0 = line[0] + tap[0].index;
-        float* __restrict to0 = line[0] + w[0];
-        float* __restrict x0 = x[0];
-        const float frac0 = tap[0].frac;
+        const float* t0 = line[0] + tap[0].index;
+        const float* t1 = line[count - 1] + tap[count - 1].index;
+        const float f0 = tap[0].frac, f1 = tap[count - 1].frac;
+        const auto echo = [] (auto a, auto b, float frac) { return a + (b - a) * frac; };
 
         if constexpr (count == 1)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float out = from0[i] + (from0[i + 1] - from0[i]) * frac0;
-                to0[i] = out * gain + x0[i];
-                x0[i] = out;
-            }
-        }
+            lanes::runToMany<2> ({ line[0] + w[0], x[0] }, n, [echo, f0, gain] (auto a, auto b, auto in) {
+                const auto out = echo (a, b, f0);
+                return std::array { out * gain + in, out };
+            }, t0, t0 + 1, x[0]);
         else
-        {
-            const float* __restrict from1 = line[1] + tap[1].index;
-            float* __restrict to1 = line[1] + w[1];
-            float* __restrict x1 = x[1];
-            const float frac1 = tap[1].frac;
-            for (int i = 0; i < n; ++i)
-            {
-                const float out0 = from0[i] + (from0[i + 1] - from0[i]) * frac0;
-                const float out1 = from1[i] + (from1[i + 1] - from1[i]) * frac1;
-                to0[i] = (crossed ? out1 : out0) * gain + x0[i];
-                to1[i] = (crossed ? out0 : out1) * gain + x1[i];
-                x0[i] = out0;
-                x1[i] = out1;
-            }
-        }
+            lanes::runToMany<4> ({ line[0] + w[0], line[1] + w[1], x[0], x[1] }, n, [echo, f0, f1, gain] (auto a0, auto b0, auto a1, auto b1, auto in0, auto in1) {
+                const auto out0 = echo (a0, b0, f0), out1 = echo (a1, b1, f1);
+                return std::array { (crossed ? out1 : out0) * gain + in0, (crossed ? out0 : out1) * gain + in1, out0, out1 };
+            }, t0, t0 + 1, t1, t1 + 1, x[0], x[1]);
     }
 }
 

@@ -35,32 +35,26 @@ namespace
     /** The second setting picks the curve: soft below the first cut-off, asymmetric from the second. */
     constexpr float hardFrom = 0.4f, asymmetricFrom = 0.7f;
 
-    /** Samples shaped and filtered at a time: the curves run over a run of samples at once. */
-    constexpr int chunk = 512;
-
-    // Each curve shapes a run of at most `chunk` driven samples, u = f(drive · x). The soft and
-    // asymmetric ones evaluate their transcendental function four samples per call; the hard one
-    // clamps without a branch, so that audio whose sign pattern never repeats costs no
-    // mispredictions.
+    // Each curve shapes a driven sample, u = f(drive · x), as a kernel of any lane width, which
+    // the tone filter runs on its input as it filters. The hard one clamps without a branch, so
+    // that audio whose sign pattern never repeats costs no mispredictions.
     struct Soft
     {
-        void operator() (const float* x, float drive, float* u, int n) const noexcept
-        {
-            for (int i = 0; i < n; ++i)
-                u[i] = x[i] * drive;
-            rationalTanh (u, u, n);
-        }
+        float drive;
+
+        template <typename V>
+        V operator() (V x) const noexcept { return rationalTanhOf (x * drive); }
     };
 
     struct Hard
     {
-        void operator() (const float* x, float drive, float* u, int n) const noexcept
+        float drive;
+
+        template <typename V>
+        V operator() (V x) const noexcept
         {
             // The rails first: where the driven sample is NaN, least and most give it.
-            lanes::run (x, u, n, [drive] (auto v) {
-                using V = decltype (v);
-                return lanes::least (lanes::splat<V> (1.0f), lanes::most (lanes::splat<V> (-1.0f), v * drive));
-            });
+            return lanes::least (lanes::splat<V> (1.0f), lanes::most (lanes::splat<V> (-1.0f), x * drive));
         }
     };
 
@@ -70,52 +64,31 @@ namespace
         // stage does: u > 0 gives 1 − exp(−u), u ≤ 0 gives −rail · (1 − exp(bend · u)).
         static constexpr float negativeRail = 0.8f, negativeBend = 0.6f;
 
-        void operator() (const float* x, float drive, float* u, int n) const noexcept
+        float drive;
+
+        template <typename V>
+        V operator() (V x) const noexcept
         {
             // The exponent of the half that applies is always the smaller of the two, so one exp
-            // per sample serves both halves, and the half's rail is picked without a branch.
-            float e[chunk];
-            for (int i = 0; i < n; ++i)
-            {
-                u[i] = x[i] * drive;
-                e[i] = std::min (-u[i], negativeBend * u[i]);
-            }
-            expBelowZero (e, e, n);
-            for (int i = 0; i < n; ++i)
-            {
-                const float rail = u[i] > 0.0f ? 1.0f : -negativeRail;
-                u[i] = rail * (1.0f - e[i]);
-            }
+            // per sample serves both halves (least gives −u where they tie or u is NaN), and the
+            // half's rail is picked without a branch.
+            const V driven = x * drive;
+            const V e = expBelowZero (lanes::least (negativeBend * driven, -driven));
+            const V rail = driven > 0.0f ? lanes::splat<V> (1.0f) : lanes::splat<V> (-negativeRail);
+            return rail * (1.0f - e);
         }
     };
 
-    /** Calls f with the shaping function of a curve, so that the choice is made once and the
-        sample loops run on a known function. */
+    /** Calls f with the shaping function of a curve at a drive, so that the choice is made once
+        and the sample loops run on a known function. */
     template <typename Fn>
-    auto withCurve (int curve, Fn&& f)
+    auto withCurve (int curve, float drive, Fn&& f)
     {
         switch (curve)
         {
-            case soft:  return f (Soft {});
-            case hard:  return f (Hard {});
-            default:    return f (Asymmetric {});
-        }
-    }
-
-    /** Shapes each channel's run, then sends both through the tone filter. */
-    template <typename Shape>
-    void shapeAndFilter (float* const* x, int numChannels, int numSamples, Shape shape, float drive, OnePoleRun& tone) noexcept
-    {
-        const int count = std::min (numChannels, OnePoleRun::maxChannels);
-        for (int start = 0; start < numSamples; start += chunk)
-        {
-            const int n = std::min (chunk, numSamples - start);
-            float u[OnePoleRun::maxChannels][chunk];
-            const float* shaped[OnePoleRun::maxChannels] = { u[0], u[1] };
-            float* out[OnePoleRun::maxChannels] = { x[0] + start, count > 1 ? x[1] + start : nullptr };
-            for (int k = 0; k < count; ++k)
-                shape (x[k] + start, drive, u[k], n);
-            tone.process (shaped, out, count, n);
+            case soft:  return f (Soft { drive });
+            case hard:  return f (Hard { drive });
+            default:    return f (Asymmetric { drive });
         }
     }
 }
@@ -143,9 +116,7 @@ void DistFx::setParams (const float* p)
 
     curve = p1 < hardFrom ? soft : (p1 < asymmetricFrom ? hard : asymmetric);
 
-    const float reference = referenceLevel;
-    float r = 0.0f;
-    withCurve (curve, [&] (auto shape) { shape (&reference, drive, &r, 1); });
+    const float r = withCurve (curve, drive, [] (auto shape) { return shape (referenceLevel); });
     outScale = referenceLevel / std::max (std::abs (r), smallestResponse);
 
     const float fc = lowestToneHz * std::pow (toneSweep, p2);
@@ -158,7 +129,7 @@ void DistFx::process (float* const* channels, int numChannels, int numSamples)
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    withCurve (curve, [&] (auto shape) { shapeAndFilter (channels, numChannels, numSamples, shape, drive, tone); });
+    withCurve (curve, drive, [&] (auto shape) { tone.process (channels, channels, numChannels, numSamples, shape); });
 }
 
 NamedSettings DistFx::describe (const float* p)

@@ -1,8 +1,8 @@
 // The four-back one-pole against the filter it stands for, computed step by step in double: close
 // to it for every coefficient the effects use, across coefficient changes between runs, in mono
-// and stereo, bit for bit the same whichever run lengths a signal is cut into and whether it is
-// filtered in place, and without a
-// trace of its past after a reset.
+// and stereo, bit for bit the same whichever run lengths a signal is cut into, whether it is
+// filtered in place, whether its input is shaped on the way in and in four lanes or eight, and
+// without a trace of its past after a reset.
 
 #include "dsp/OnePoleRun.h"
 
@@ -108,6 +108,61 @@ TEST (OnePoleRun, RunLengthsAndFilteringInPlaceNeverChangeTheOutput)
             EXPECT_EQ (a[(size_t) k], b[(size_t) k]) << channels << " channels, channel " << k;
             EXPECT_EQ (a[(size_t) k], c[(size_t) k]) << channels << " channels in place, channel " << k;
         }
+    }
+}
+
+TEST (OnePoleRun, AShapedInputIsTheShapeThenTheFilterAtEitherWidth)
+{
+    // A shape run by the filter on its input gives what the shape's values filtered alone give, bit
+    // for bit, for every run length (the tails step alone) and in place, four lanes or eight.
+    const auto x = noise();
+    const auto cube = [] (auto v) { return v * v * v - v * 0.25f; };
+    Signal shaped = x;
+    for (auto& c : shaped)
+        for (auto& v : c)
+            v = cube (v);
+
+    const std::vector<int> cuts { 1, 2, 3, 4, 5, 31, 33, 333, 1024 };
+    for (const bool narrow : { false, true })
+    {
+        pm::lanes::forceNarrow (narrow);
+        for (int channels : { 1, 2 })
+        {
+            pm::OnePoleRun plain, withShape;
+            const auto expected = run (plain, shaped, channels, cuts, true);
+            Signal y = x;
+            int done = 0;
+            for (size_t r = 0; done < length; ++r)
+            {
+                const auto& c = settings[r % std::size (settings)];
+                withShape.setCoefficients ({ c.keep, c.gain });
+                const int n = std::min (cuts[r % cuts.size()], length - done);
+                float* io[2] = { y[0].data() + done, y[1].data() + done };
+                withShape.process (io, io, channels, n, cube);
+                done += n;
+            }
+            for (int k = 0; k < channels; ++k)
+                EXPECT_EQ (expected[(size_t) k], y[(size_t) k]) << channels << " channels, channel " << k << (narrow ? ", four lanes" : "");
+        }
+    }
+    pm::lanes::forceNarrow (false);
+}
+
+TEST (OnePoleRun, FourLanesAndEightGiveTheSameBits)
+{
+    if (! pm::lanes::wide())
+        GTEST_SKIP() << "this machine runs four lanes only";
+    const auto x = noise();
+    const std::vector<int> cuts { 3, 509, 1, 64, 2000 };
+    for (int channels : { 1, 2 })
+    {
+        pm::OnePoleRun wide, narrow;
+        const auto a = run (wide, x, channels, cuts, true);
+        pm::lanes::forceNarrow (true);
+        const auto b = run (narrow, x, channels, cuts, true);
+        pm::lanes::forceNarrow (false);
+        for (int k = 0; k < channels; ++k)
+            EXPECT_EQ (a[(size_t) k], b[(size_t) k]) << channels << " channels, channel " << k;
     }
 }
 

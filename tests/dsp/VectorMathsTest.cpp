@@ -166,25 +166,35 @@ TEST (VectorMaths, TheRatioPowerIsWithinTwoUlpOnEveryWidth)
 
 TEST (VectorMaths, TheBoundCheckFindsEveryBadSampleWhereverItFalls)
 {
-    // Runs of every length up to a few eights, the bad sample at every place: the eight-lane part
-    // and the rest must both see it; samples at the bound itself are not bad.
+    // Runs of every length up to a few strides of four running maxima of eight, the bad sample at
+    // every place, eight lanes and four: the unrolled part, the single vectors and the rest must
+    // all see it; samples at the bound itself are not bad.
     const float inf = std::numeric_limits<float>::infinity();
-    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, std::numeric_limits<float>::max(),
-                          std::nextafter (pm::sampleBound, inf), -std::nextafter (pm::sampleBound, inf) };
-    for (int n = 1; n <= 40; ++n)
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), inf, -inf,
+                          std::numeric_limits<float>::max(), std::nextafter (pm::sampleBound, inf), -std::nextafter (pm::sampleBound, inf) };
+    for (const bool narrow : { false, true })
     {
-        std::vector<float> x ((size_t) n);
-        for (int i = 0; i < n; ++i)
-            x[(size_t) i] = i % 2 == 0 ? pm::sampleBound : -pm::sampleBound;
-        ASSERT_FALSE (pm::anyBeyondBound (x.data(), n)) << n;
-        for (int at = 0; at < n; ++at)
-            for (const float b : bad)
-            {
-                auto y = x;
-                y[(size_t) at] = b;
-                ASSERT_TRUE (pm::anyBeyondBound (y.data(), n)) << b << " at " << at << " of " << n;
-            }
+        pm::lanes::forceNarrow (narrow);
+        for (int n = 1; n <= 72; ++n)
+        {
+            std::vector<float> x ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                x[(size_t) i] = i % 2 == 0 ? pm::sampleBound : -pm::sampleBound;
+            const float* clean[] = { x.data() };
+            const auto bounds = pm::boundsOf (clean, 1, n);
+            ASSERT_FALSE (bounds.damaged) << n;
+            ASSERT_EQ (bounds.largestBits, pm::lanes::bitsOf (pm::sampleBound)) << n;
+            for (int at = 0; at < n; ++at)
+                for (const float b : bad)
+                {
+                    auto y = x;
+                    y[(size_t) at] = b;
+                    const float* damaged[] = { y.data() };
+                    ASSERT_TRUE (pm::boundsOf (damaged, 1, n).damaged) << b << " at " << at << " of " << n << (narrow ? ", four lanes" : "");
+                }
+        }
     }
+    pm::lanes::forceNarrow (false);
 }
 
 TEST (VectorMaths, WideAndNarrowRunsGiveTheSameBits)

@@ -263,6 +263,41 @@ TEST (Processor, TheLimitSeesEverySampleAndTheScopeShowsTheLimitedAudio)
     }
 }
 
+TEST (Processor, TheLimitTakesTheChainsLastReadingOnlyWhereNothingChangedTheAudioSince)
+{
+    // The limit's test takes the largest magnitude that a slot read from the output its effect
+    // wrote in place; a slot after it that blends, or an effect after it, changes the audio, so
+    // its reading no longer holds. Either way every sample beyond the knee is limited, and none
+    // below it touched.
+    const float limited = 0.9f + 0.1f * std::tanh (11.0f);
+    struct Case { float first, second, secondAmount, expected; const char* what; };
+    const Case cases[] = {
+        { 2.0f, 0.0f, 100.0f, limited, "loud in place, then an empty slot" },
+        { 0.2f, 2.0f, 100.0f, limited, "quiet in place, then loud in place" },
+        { 0.2f, 2.0f, 50.0f, 0.9f + 0.1f * std::tanh (2.0f), "quiet in place, then a loud blend" },
+        { 2.0f, 0.2f, 100.0f, 0.2f, "loud in place, then quiet in place" },
+    };
+    for (const auto& c : cases)
+    {
+        Host host;
+        host.processor().slots[0].setEffect (1, std::make_unique<ProbeFx> (c.first));
+        host.processor().slots[1].setEffect (2, std::make_unique<ProbeFx> (c.second));
+        host.clearChain();
+        host.prepare (44100.0, 512);
+        host.setSlot (0, 1);
+        if (c.second != 0.0f)
+            host.setSlot (1, 2);
+        host.setParam (pm::paramIds::amount (1), c.secondAmount);
+        // Past the fade-in and the amount's ramp.
+        auto buffer = pmtest::makeBuffer (2, 8192, [] (int, int) { return 0.1f; });
+        host.process (buffer);
+        buffer = pmtest::makeBuffer (2, 512, [] (int, int) { return 0.1f; });
+        host.process (buffer);
+        EXPECT_NEAR (buffer.getSample (0, 100), c.expected, 1e-6f) << c.what;
+        EXPECT_NEAR (buffer.getSample (1, 511), c.expected, 1e-6f) << c.what;
+    }
+}
+
 TEST (Processor, ToggleParamFlipsKnownSwitchesOnly)
 {
     Host host;

@@ -181,7 +181,7 @@ TEST_F (SlotFixture, DamageRestartsEveryEffectItReachesAndTravelsOnWithTheAudio)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (0), input, 512);
         juce::FloatVectorOperations::fill (buffer.getWritePointer (1), input, 512);
         buffer.setSample (1, 300, c.in);
-        const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, c.in != input);
+        const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, { c.in != input }).damaged;
         EXPECT_EQ (one->resets - resets, c.restarts ? 1 : 0) << c.what;
         EXPECT_EQ (damaged, c.damagedOutput) << c.what;
     }
@@ -190,7 +190,7 @@ TEST_F (SlotFixture, DamageRestartsEveryEffectItReachesAndTravelsOnWithTheAudio)
     one->output = 0.5f;
     slot.publish (2, 0.5f, 0.5f, 0.5f);
     const int resetsOne = one->resets, resetsTwo = two->resets;
-    const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, true);
+    const bool damaged = slot.process (buffer.getArrayOfWritePointers(), 2, 512, 1.0f, 120.0, { true }).damaged;
     EXPECT_TRUE (damaged);
     EXPECT_EQ (one->resets - resetsOne, 1);
     EXPECT_EQ (two->resets - resetsTwo, 2);   // the switch and the damage
