@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace pm
 {
 
@@ -9,6 +11,20 @@ namespace pm
     setParams() precede the first process() after a switch to the effect's type, setTempo()
     precedes every process(). Settings may be any float (a loaded document is not clamped), so
     every class maps them with its own limits. process() is in place and fully wet.
+
+    Shared memory. A slot runs at most two of its effects at once (the active one and the one it
+    fades out of), so the long lines of its effects (delay lines, recorded segments) may live in
+    memory the slot owns and lends to whichever effects run. An effect that can keep them there
+    says in sharedFloats() how many floats they take when prepared with these arguments; the
+    default, 0, keeps its own memory, and shareMemory() is then never called.
+
+    shareMemory (m) hands the effect sharedFloats() floats at m, of the arguments of the prepare()
+    that comes next or, on the audio thread, of the last one. prepare() then allocates no memory
+    of its own for the lines, and every reset() finds them in the memory handed over last. The
+    slot calls it before prepare() (nullptr: memory of its own again), and on the audio thread
+    right before a reset() to move the lines elsewhere in its memory; so it only stores the
+    pointer, and reset() clears every float of it the effect reads, since another effect may have
+    written there while this one was not called.
 */
 class Fx
 {
@@ -19,6 +35,9 @@ public:
     virtual void setParams (const float* p) = 0;
     virtual void setTempo (double /*bpm*/) {}
     virtual void process (float* const* channels, int numChannels, int numSamples) = 0;
+
+    virtual std::size_t sharedFloats (double /*sampleRate*/, int /*maxBlockSize*/, int /*numChannels*/) const noexcept { return 0; }
+    virtual void shareMemory (float* /*memory*/) noexcept {}
 };
 
 } // namespace pm
