@@ -13,7 +13,7 @@ void LineMemory::prepare (std::size_t count)
         own.assign (count, 0.0f);
         return;
     }
-    own = {};
+    own = std::vector<float>();   // not `= {}`, which would keep the capacity
     clear();
 }
 
