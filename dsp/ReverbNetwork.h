@@ -115,7 +115,7 @@ private:
     float last[numChannels][numCombs] {};
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
-    Runs runs;
+    Runs runs {};   // written when made, so that none of its pages is first touched on the audio thread
 
     JUCE_DECLARE_NON_COPYABLE (ReverbNetwork)
 };

@@ -94,12 +94,13 @@ private:
 
     // The run's sweep, its delays in samples (their whole parts and fractions), its stretches'
     // longest length, and per channel the feedback gains and the delayed signal.
-    alignas (16) float delays[run];
-    alignas (16) int wholes[run];
-    alignas (16) float fractions[run];
+    // Written when made, so that none of their pages is first touched on the audio thread.
+    alignas (16) float delays[run] {};
+    alignas (16) int wholes[run] {};
+    alignas (16) float fractions[run] {};
     int stretch = 1;
-    alignas (16) float gains[run];
-    alignas (16) float delayed[run];
+    alignas (16) float gains[run] {};
+    alignas (16) float delayed[run] {};
 };
 
 } // namespace pm
