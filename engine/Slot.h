@@ -65,7 +65,8 @@ public:
 
     /** Replaces the effect object of an effect type; used to host custom or probing effects.
         Must not be called while the slot processes; the new object is prepared on the next
-        prepare(). */
+        prepare(), and from there on shares the slot's memory if it asks for some
+        (Fx::sharedFloats). */
     void setEffect (int effectType, std::unique_ptr<Fx> effect);
 
     /** Remakes every effect object with the noise seed, so effects that draw random numbers draw

@@ -14,17 +14,17 @@ namespace pm
 
     Shared memory. A slot runs at most two of its effects at once (the active one and the one it
     fades out of), so the long lines of its effects (delay lines, recorded segments) may live in
-    memory the slot owns and lends to whichever effects run. An effect that can keep them there
-    says in sharedFloats() how many floats they take when prepared with these arguments; the
-    default, 0, keeps its own memory, and shareMemory() is then never called.
+    memory the slot owns and lends to whichever of them run. sharedFloats() says how many floats
+    of it the effect's lines take when prepared with these arguments; the default, 0, keeps the
+    effect in memory of its own.
 
-    shareMemory (m) hands the effect sharedFloats() floats at m, of the arguments of the prepare()
-    that comes next or, on the audio thread, of the last one. prepare() then allocates no memory
-    of its own for the lines, and every reset() finds them in the memory handed over last. The
-    slot calls it before prepare() (nullptr: memory of its own again), and on the audio thread
-    right before a reset() to move the lines elsewhere in its memory; so it only stores the
-    pointer, and reset() clears every float of it the effect reads, since another effect may have
-    written there while this one was not called.
+    shareMemory (m) hands the effect that many floats at m (nullptr: none, memory of its own
+    again). The slot calls it before prepare(), for the arguments it prepares with, and on the
+    audio thread right before a reset(), to move the lines elsewhere in its memory (of the size
+    of the last prepare()). prepare() then allocates nothing of its own for the lines, and every
+    reset() finds them in the memory handed over last, so shareMemory() only stores the pointer.
+    Another effect may have written anything there while this one was not called: reset() clears
+    every float of it that the effect reads, and the effect touches no float beyond it.
 */
 class Fx
 {
