@@ -148,14 +148,13 @@ private:
     }
 };
 
-/** Places the lines one after the other in all of `memory`, equally long, silent and rewound. */
+/** Places the lines on the lines of `memory`, silent and rewound. */
 template <std::size_t count>
 void placeSilent (std::array<DelayLine, count>& lines, LineMemory& memory) noexcept
 {
-    const auto length = memory.size() / count;
     for (std::size_t k = 0; k < count; ++k)
     {
-        lines[k].place (memory.part (k * length, length));
+        lines[k].place (memory.line (k));
         lines[k].clear();
     }
 }

@@ -5,12 +5,14 @@
 namespace pm
 {
 
-void LineMemory::prepare (std::size_t count)
+void LineMemory::prepare (std::size_t count, std::size_t lineLength)
 {
-    floats = count;
+    lines = count;
+    length = lineLength;
+    stride = strideOf (lineLength);
     if (shared == nullptr)
     {
-        own.assign (count, 0.0f);
+        own.assign (size(), 0.0f);
         return;
     }
     own = std::vector<float>();   // not `= {}`, which would keep the capacity
@@ -20,7 +22,7 @@ void LineMemory::prepare (std::size_t count)
 void LineMemory::clear() noexcept
 {
     float* const first = data();
-    std::fill (first, first + floats, 0.0f);
+    std::fill (first, first + size(), 0.0f);
 }
 
 } // namespace pm

@@ -113,7 +113,7 @@ ReverbNetwork::Layout ReverbNetwork::layoutFor (double sampleRate) noexcept
 
 std::size_t ReverbNetwork::floatsFor (double sampleRate) noexcept
 {
-    return (std::size_t) layoutFor (sampleRate).length;
+    return LineMemory::floatsFor (1, (std::size_t) layoutFor (sampleRate).length);
 }
 
 void ReverbNetwork::setSampleRate (double sampleRate)
@@ -127,7 +127,7 @@ void ReverbNetwork::setSampleRate (double sampleRate)
     stretchLimit = std::min ((int) longestStretch, layout.shortestAllPass);
     if (stretchLimit >= lanes::wideWidth)
         stretchLimit -= stretchLimit % lanes::wideWidth;
-    lines.prepare ((size_t) layout.length);
+    lines.prepare (1, (size_t) layout.length);
     reset();
 
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })

@@ -95,7 +95,7 @@ void SweptDelay::update() noexcept
 
 std::size_t SweptDelay::floatsFor (double rate, int count) noexcept
 {
-    return (std::size_t) (lineLength (rate) + 1) * (std::size_t) channelsFor (count);
+    return LineMemory::floatsFor ((std::size_t) channelsFor (count), (std::size_t) lineLength (rate) + 1);
 }
 
 void SweptDelay::prepare (double rate, int count)
@@ -107,7 +107,7 @@ void SweptDelay::prepare (double rate, int count)
     wholeKilohertz = kilohertz == std::floor (kilohertz) && kilohertz <= largestWholeKilohertz ? (float) kilohertz : 0.0f;
 
     numChannels = channelsFor (count);
-    memory.prepare (floatsFor (rate, count));
+    memory.prepare ((std::size_t) numChannels, (std::size_t) length + 1);
 
     lfo.prepare (rate);
     update();
@@ -116,10 +116,8 @@ void SweptDelay::prepare (double rate, int count)
 
 void SweptDelay::reset() noexcept
 {
-    // Each line with its first sample again, in the memory the lines live in now.
-    const auto lineFloats = memory.size() / (std::size_t) juce::jmax (1, numChannels);
     for (int c = 0; c < maxChannels; ++c)
-        channels[(size_t) c].line = c < numChannels ? memory.part ((size_t) c * lineFloats, lineFloats) : FloatRun {};
+        channels[(size_t) c].line = c < numChannels ? memory.line ((size_t) c) : FloatRun {};
     memory.clear();
 
     for (auto& c : channels)

@@ -1,6 +1,7 @@
 #include "engine/Slot.h"
 
 #include "dsp/Blend.h"
+#include "dsp/LineMemory.h"
 #include "dsp/SampleBounds.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ namespace
             buffer.setSize (2, maxBlockSize, false, false, false);
     }
 
-    /** Every type's lines start on a multiple of this many floats from the start of the shared
-        memory (64 bytes, a cache line), as they would in memory of their own. */
-    constexpr std::size_t sharedAlignment = 16;
+    /** Every type's lines start on a whole page from the start of the shared memory, as they
+        would in memory of their own (LineMemory). */
+    constexpr std::size_t sharedAlignment = LineMemory::pageFloats;
 }
 
 Slot::Slot()

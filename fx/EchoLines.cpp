@@ -25,12 +25,12 @@ namespace
 
 std::size_t EchoLines::floatsFor (double sampleRate) noexcept
 {
-    return lineLength (sampleRate) * numLines;
+    return LineMemory::floatsFor (numLines, lineLength (sampleRate));
 }
 
 void EchoLines::prepare (double sampleRate)
 {
-    memory.prepare (floatsFor (sampleRate));
+    memory.prepare (numLines, lineLength (sampleRate));
 }
 
 void EchoLines::clear() noexcept

@@ -48,7 +48,7 @@ GlitchFx::~GlitchFx() = default;
 
 std::size_t GlitchFx::sharedFloats (double rate, int, int) const noexcept
 {
-    return (std::size_t) arrayLength (rate) * sliceArrays;
+    return LineMemory::floatsFor (sliceArrays, (std::size_t) arrayLength (rate));
 }
 
 void GlitchFx::shareMemory (float* at) noexcept
@@ -60,15 +60,14 @@ void GlitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
     bufLen = arrayLength (sampleRate);
-    memory.prepare ((std::size_t) bufLen * sliceArrays);
+    memory.prepare (sliceArrays, (std::size_t) bufLen);
     reset();
 }
 
 void GlitchFx::reset()
 {
-    const auto length = memory.size() / sliceArrays;
     for (size_t k = 0; k < sliceArrays; ++k)
-        sliceBuf[k] = memory.part (k * length, length);
+        sliceBuf[k] = memory.line (k);
     memory.clear();
 
     pos = 0;

@@ -218,7 +218,7 @@ LoFiFx::~LoFiFx() = default;
 
 std::size_t LoFiFx::sharedFloats (double rate, int, int) const noexcept
 {
-    return wowLineLength (rate) * wowBuf.size();
+    return LineMemory::floatsFor (wowBuf.size(), wowLineLength (rate));
 }
 
 void LoFiFx::shareMemory (float* memory) noexcept
@@ -229,7 +229,7 @@ void LoFiFx::shareMemory (float* memory) noexcept
 void LoFiFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    wowMemory.prepare (sharedFloats (sampleRate, 0, 0));
+    wowMemory.prepare (wowBuf.size(), wowLineLength (sampleRate));
     reset();
 }
 

@@ -259,7 +259,7 @@ PitchFx::~PitchFx() = default;
 
 std::size_t PitchFx::sharedFloats (double rate, int, int) const noexcept
 {
-    return floatsOfLine (framesOfLine (rate));
+    return LineMemory::floatsFor (1, floatsOfLine (framesOfLine (rate)));
 }
 
 void PitchFx::shareMemory (float* memory) noexcept
@@ -271,7 +271,7 @@ void PitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
     length = framesOfLine (sampleRate);
-    frames.prepare (floatsOfLine (length));
+    frames.prepare (1, floatsOfLine (length));
     window = toFloat (windowSeconds * sampleRate);
     reset();
 }

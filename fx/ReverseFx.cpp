@@ -37,7 +37,7 @@ ReverseFx::~ReverseFx() = default;
 
 std::size_t ReverseFx::sharedFloats (double rate, int, int) const noexcept
 {
-    return (std::size_t) arrayLength (rate) * arrays;
+    return LineMemory::floatsFor (arrays, (std::size_t) arrayLength (rate));
 }
 
 void ReverseFx::shareMemory (float* at) noexcept
@@ -49,21 +49,17 @@ void ReverseFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
     bufLen = arrayLength (sampleRate);
-    memory.prepare ((std::size_t) bufLen * arrays);
+    memory.prepare (arrays, (std::size_t) bufLen);
     reset();
 }
 
 void ReverseFx::reset()
 {
     // Which of the arrays records after the last swap does not matter: all are silent again.
-    const auto length = memory.size() / arrays;
     std::size_t next = 0;
     for (auto* segment : { &recBuf, &playBuf })
         for (auto& channel : *segment)
-        {
-            channel = memory.part (next, length);
-            next += length;
-        }
+            channel = memory.line (next++);
     memory.clear();
 
     pos = 0;
