@@ -97,7 +97,7 @@ asan: deps
 	@cmake -S . -B "$(BUILD_DIR)-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=address,undefined > /dev/null
 	@ninja -C "$(BUILD_DIR)-asan" pelmora_tests
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir "$(BUILD_DIR)-asan" --output-on-failure -j $(JOBS) -E 'lv2_bundle|validate_|jalv_|ardour_|make_install'
+		ctest --test-dir "$(BUILD_DIR)-asan" --output-on-failure -j $(JOBS) -E 'lv2_bundle|lv2_options|lv2file_|validate_|jalv_|ardour_|make_install'
 
 tsan: deps
 	@cmake -S . -B "$(BUILD_DIR)-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread > /dev/null

@@ -1,10 +1,12 @@
-# JUCE 7.0.5's VST3 and LV2 wrappers allocate on the audio thread, outside the plug-in's own
-# processBlock. The fixes are small patches (cmake/juce-patches, each naming the change and why)
+# JUCE 7.0.5's VST3 and LV2 wrappers have faults that hurt users: they allocate on the audio
+# thread outside the plug-in's own processBlock, hide values from hosts and refuse some hosts.
+# The fixes are small patches (cmake/juce-patches, each naming the change and why)
 # applied to a copy of Debian's module sources in the build tree; every JUCE target then compiles
 # from that copy, so no file is ever included from both trees. JUCE itself, its CMake functions
 # and tools stay Debian's.
 
-file(GLOB PELMORA_JUCE_PATCHES ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
+# CONFIGURE_DEPENDS: a patch added to the folder also makes the build configure and patch anew.
+file(GLOB PELMORA_JUCE_PATCHES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
 list(SORT PELMORA_JUCE_PATCHES)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PELMORA_JUCE_PATCHES})
 

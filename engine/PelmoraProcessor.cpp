@@ -196,15 +196,33 @@ double PelmoraProcessor::hostTempo (const juce::Optional<juce::AudioPlayHead::Po
     return reportedTempo;
 }
 
-void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept
+void PelmoraProcessor::restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept
 {
     // A block without a position (JUCE's LV2 plug-ins get one only in the cycles the host sends
     // it) leaves the transport as it was last reported, so a missing one is no new start.
     if (! position)
         return;
 
-    const bool started = position->getIsPlaying() && ! transportPlaying;
-    transportPlaying = position->getIsPlaying();
+    // Ardour's VST3 hosting reports the pre-roll before an export's first sample as playing from
+    // the start position already (one block or two: its length follows the phase of Ardour's
+    // cycles, which varies from export to export), and then the export's first block at that
+    // position again. The timeline begins with the last block that starts where the transport
+    // started; a host that never moves its position restarts the effects for a few blocks only.
+    constexpr int longestPreroll = 4;   // in prepared blocks
+    const bool playing = position->getIsPlaying();
+    const auto blockStart = position->getTimeInSamples();
+    const bool newStart = playing && ! transportPlaying;
+    const bool atStartAgain = playing && transportPlaying && blockStart && blockStart == transportStart
+                              && samplesAtTransportStart < longestPreroll * blockSize;
+    if (newStart)
+    {
+        transportStart = blockStart;
+        samplesAtTransportStart = 0;
+    }
+    const bool started = newStart || atStartAgain;
+    if (started)
+        samplesAtTransportStart += numSamples;
+    transportPlaying = playing;
 
     // An offline render (an export) must not depend on how long the host ran the plug-in on
     // silence before its timeline began: Ardour's LV2 export was measured to stop a block
@@ -295,7 +313,7 @@ void PelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (auto* head = getPlayHead())
         position = head->getPosition();
     const double bpm = hostTempo (position);
-    restartOnOfflineStart (position);
+    restartOnOfflineStart (position, buffer.getNumSamples());
 
     // A loaded state sounds the same whatever the instance was set to before: its levels apply
     // at once instead of ramping from the earlier ones.

@@ -97,14 +97,17 @@ private:
     std::atomic<int> stateLoads { 0 };   // counts applied state documents
     int appliedStateLoads = 0;           // audio thread: the loads whose levels are in place
     bool transportPlaying = false;       // audio thread: as the host last reported it
+    juce::Optional<int64_t> transportStart;       // audio thread: where the transport last started
+    int samplesAtTransportStart = 0;              // audio thread: samples run since, all from there
     double reportedTempo = pm::defaultBpm; // audio thread: the tempo as the host last reported it
     int blockSize = 512;
     juce::Random rng;
 
     void sanitiseParameterValues (juce::ValueTree& tree);
+    void announceParameterValues();
     void loadSlots (const juce::ValueTree& slotsTree);
     double hostTempo (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
-    void restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
+    void restartOnOfflineStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept;
     float targetMix() const noexcept;
     float slotAmount (size_t index) const noexcept;
     void mixAndLimit (float* const* out, int numChannels, int numSamples) noexcept;

@@ -43,6 +43,18 @@ void PelmoraProcessor::sanitiseParameterValues (juce::ValueTree& tree)
     }
 }
 
+/** A host keeps its own copy of every value and learns of changes only from the plug-in. JUCE's
+    tree tells nobody of a restored value that a parameter already held as the plug-in reads it,
+    so a host that had set a switch to 0.31 (off, as the state has it) went on reading 0.31, and
+    one that had moved a float went on reading where it put it. After a load every parameter
+    takes its value exactly as the plug-in reads it, a switch 0 or 1, and tells the host. */
+void PelmoraProcessor::announceParameterValues()
+{
+    for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            pm::setInGesture (*ranged, ranged->convertTo0to1 (ranged->convertFrom0to1 (ranged->getValue())));
+}
+
 std::unique_ptr<juce::XmlElement> PelmoraProcessor::createStateXml()
 {
     auto state = apvts.copyState();
@@ -96,6 +108,7 @@ void PelmoraProcessor::loadStateXml (const juce::XmlElement& xml)
 
     sanitiseParameterValues (tree);
     apvts.replaceState (tree);
+    announceParameterValues();
 
     if (slotsTree.isValid())
         loadSlots (slotsTree);

@@ -16,13 +16,15 @@ build_packages=(
   libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libjack-jackd2-dev
   libsndfile1-dev libsoxr-dev libebur128-dev libcli11-dev
   help2man
+  # bench/window-cpu.sh: the display's work area set with xprop, the sound played through JACK
+  x11-utils libasound2-plugins
 )
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils lv2-dev liblilv-dev sox
   clang-14 libclang-rt-14-dev
-  jalv jackd2 jack-tools ardour
+  jalv jackd2 jack-tools ardour lv2file
 )
 
 peers_packages=(calf-plugins lsp-plugins-lv2 x42-plugins swh-lv2 mda-lv2 zam-plugins dragonfly-reverb-lv2)

@@ -3,8 +3,7 @@
 # phrase is played through it and recorded together with the input, and the recording is
 # checked. Everything started here is stopped again by process id.
 set -uo pipefail
-lv2_dir="$(dirname "$1")"; render="$2"; compare="$3"
-uri="https://pelmora.audio/plugins/pelmora"
+lv2_dir="$(dirname "$1")"; uri="$2"; render="$3"; compare="$4"
 
 for tool in jackd jalv jack-play jack-record jack_lsp jack_connect; do
     if ! command -v "$tool" >/dev/null; then

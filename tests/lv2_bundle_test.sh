@@ -2,8 +2,7 @@
 # The built LV2 bundle must be found by a real LV2 host library under its URI, with the ten
 # parameters and their names.
 set -euo pipefail
-bundle="$(realpath "$1")"
-uri="https://pelmora.audio/plugins/pelmora"
+bundle="$(realpath "$1")"; uri="$2"
 
 if ! command -v lv2info >/dev/null; then
     echo "SKIPPED: lv2info (Debian package lilv-utils) is not installed"

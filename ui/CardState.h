@@ -20,6 +20,12 @@ struct CardState
 
     bool isEmpty() const noexcept { return type == 0; }
 
+    bool operator== (const CardState& o) const noexcept
+    {
+        return type == o.type && tier == o.tier && amount == o.amount && bypassed == o.bypassed && locked == o.locked && soloed == o.soloed;
+    }
+    bool operator!= (const CardState& o) const noexcept { return ! operator== (o); }
+
     /** How far the outline and slider track lean towards the rarity colour: 0.25..1. */
     float accentMix() const noexcept;
 };

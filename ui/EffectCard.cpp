@@ -118,10 +118,17 @@ void EffectCard::paint (juce::Graphics& g)
 void EffectCard::refresh()
 {
     const auto s = pm::readCardState (processor, index);
+    const int pull = processor.chain.tier();
+    if (s != shownState || pull != shownPull)
+    {
+        shownState = s;
+        shownPull = pull;
+        repaint();
+    }
     if (s.isEmpty())
         return;
 
-    const auto theme = pm::themeFor (processor.chain.tier());
+    const auto theme = pm::themeFor (pull);
     const auto rarity = pm::rarityColour (s.tier);
 
     if (s.bypassed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CardState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -22,7 +24,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Recolours the slider and sets the card's opacity from the slot's current state. */
+    /** Recolours the slider and sets the card's opacity from the slot's current state, and
+        repaints the card when what it shows has changed since the last refresh. */
     void refresh();
 
 private:
@@ -31,6 +34,8 @@ private:
     juce::Slider amountSlider;
     std::unique_ptr<juce::SliderParameterAttachment> amountAttachment;
     juce::Rectangle<float> headerArea, lockArea;
+    pm::CardState shownState;
+    int shownPull = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
 };

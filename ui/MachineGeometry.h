@@ -32,6 +32,7 @@ inline constexpr float centreX = 380.0f, centreY = 222.0f;
 inline constexpr float knobX = 380.0f, knobY = 415.0f;
 inline constexpr float knobRadius = 37.0f;
 inline constexpr float capsuleRadius = 75.0f;
+inline constexpr float capsuleShakeAmplitude = 5.0f;   // how far the capsule shakes sideways before a pull
 inline constexpr float ringRadius = 84.5f, ringWidth = 7.0f;
 inline constexpr float ringReach = 104.0f;   // outer edge of the mix ring's hit area
 inline constexpr float barsRadius = 90.0f;
@@ -55,11 +56,28 @@ inline constexpr float starsDrop = 27.0f, starPitch = 15.0f, starInnerRadius = 2
     longer at full level. */
 inline constexpr float barWidth = 4.0f, barMinLength = 6.0f, barRange = 48.0f;
 
+/** A bar's length at a band's level 0..1. */
+inline float barLength (float level) noexcept { return barMinLength + barRange * level; }
+
+/** The capsule's drop shadow: its colour's blur radius, in pixels. */
+inline constexpr int capsuleShadowRadius = 36;
+
 inline juce::Point<float> centre() noexcept { return { centreX, centreY }; }
 inline juce::Point<float> knobCentre() noexcept { return { knobX, knobY }; }
 
 /** The knob's circle as a bounding square. */
 inline const juce::Rectangle<float> knobBounds { knobX - knobRadius, knobY - knobRadius, 2.0f * knobRadius, 2.0f * knobRadius };
+
+/** The capsule's circle, moved sideways by its shake. */
+juce::Path capsulePath (float shake);
+
+/** Where each part of the machine paints, in whole window pixels with a margin for the edges'
+    smoothing, as areas to repaint when the part changes. */
+juce::RectangleList<int> analyserArea();                 // the ring of bars, around the capsule's middle
+juce::Rectangle<int> machineArea();                      // bars, mix ring, capsule and its shadow
+juce::Rectangle<int> capsuleArea (float shake);          // the capsule and its shadow
+juce::Rectangle<int> handleArea();                       // knob, lever and the knob's shadow
+juce::Rectangle<int> starsArea();                        // the longest row of tier stars, shaking included
 
 enum class Area { knob, capsule, ring, none };
 

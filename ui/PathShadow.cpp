@@ -148,25 +148,36 @@ void blurMask (juce::Image& mask, int radius)
     }
 }
 
-void drawShadowForPath (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
+ShadowMask makeShadowMask (const juce::DropShadow& shadow, const juce::Path& path, juce::Rectangle<int> clip)
 {
     const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset)
                           .expanded (shadow.radius + 1)
-                          .getIntersection (g.getClipBounds().expanded (shadow.radius + 1));
+                          .getIntersection (clip.expanded (shadow.radius + 1));
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
-        return;
+        return {};
 
-    juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+    ShadowMask result { juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true), area.getPosition() };
     {
-        juce::Graphics maskGraphics (mask);
+        juce::Graphics maskGraphics (result.alpha);
         maskGraphics.setColour (juce::Colours::white);
         maskGraphics.fillPath (path, juce::AffineTransform::translation ((float) (shadow.offset.x - area.getX()),
                                                                          (float) (shadow.offset.y - area.getY())));
     }
-    blurMask (mask, shadow.radius);
+    blurMask (result.alpha, shadow.radius);
+    return result;
+}
 
-    g.setColour (shadow.colour);
-    g.drawImageAt (mask, area.getX(), area.getY(), true);
+void drawShadowMask (juce::Graphics& g, juce::Colour colour, const ShadowMask& mask)
+{
+    if (! mask.alpha.isValid())
+        return;
+    g.setColour (colour);
+    g.drawImageAt (mask.alpha, mask.origin.x, mask.origin.y, true);
+}
+
+void drawShadowForPath (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
+{
+    drawShadowMask (g, shadow.colour, makeShadowMask (shadow, path, g.getClipBounds()));
 }
 
 } // namespace pm

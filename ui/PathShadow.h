@@ -12,6 +12,19 @@ namespace pm
     non-zero, which gives the same bytes. */
 void drawShadowForPath (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path);
 
+/** The blurred mask that drawShadowForPath draws in the shadow's colour, where the window is
+    clipped to `clip`, and its place. JUCE blurs only a little beyond the clip, so the mask of
+    one shape depends on the clip it is made for: a mask kept for later frames is made for the
+    whole window, as the window's full repaint makes it, and then serves any repaint of a part. */
+struct ShadowMask
+{
+    juce::Image alpha;          // single channel; invalid when there is nothing to draw
+    juce::Point<int> origin;
+};
+
+ShadowMask makeShadowMask (const juce::DropShadow& shadow, const juce::Path& path, juce::Rectangle<int> clip);
+void drawShadowMask (juce::Graphics& g, juce::Colour colour, const ShadowMask& mask);
+
 /** The blur itself, on a single-channel image: 2 × radius passes along the rows, then as many
     along the columns, each pass replacing a pixel by (left + self + right + 1) / 3 with the
     missing neighbour at either end counting as 0. */

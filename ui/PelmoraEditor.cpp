@@ -2,6 +2,7 @@
 
 #include "ui/CardState.h"
 #include "ui/MachineGeometry.h"
+#include "ui/WindowBuffer.h"
 
 namespace
 {
@@ -29,6 +30,10 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
     };
     addAndMakeVisible (lockButton);
 
+    // The tip's rounded corners show the window behind it, and tips leave the tier's stars seen.
+    tooltipWindow.setOpaque (false);
+    lookAndFeel.keepTipsClearOf (pm::machine::starsArea());
+
     presetButton.setTooltip ("Save");
     presetButton.onClick = [this] { showPresetMenu(); };
     addAndMakeVisible (presetButton);
@@ -38,6 +43,18 @@ PelmoraEditor::PelmoraEditor (PelmoraProcessor& p, Clock clock)
 
     setSize (pm::window::width, pm::window::height);
     layoutCards();
+
+    // What the first frame copies, made before it at the scale of the main display, where a
+    // window opens unless the host says otherwise.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        displayScale = (float) display->scale;
+    // The window keeps its last frame and repaints only the parts of it that change. It paints
+    // every one of its pixels opaquely, so the frame needs no alpha. (It does not call itself
+    // opaque: JUCE would then take its snapshots, the render tool's pictures among them, as RGB.)
+    setCachedComponentImage (new pm::WindowBuffer (*this, true));
+    shown = machineState();
+    prepareFrame (shown);
+
     startTimerHz (30);
 }
 
@@ -165,5 +182,29 @@ void PelmoraEditor::timerCallback()
     for (auto& card : cards)
         card->refresh();
 
-    repaint();
+    repaintChanges();
+}
+
+void PelmoraEditor::prepareFrame (const pm::MachineState& state)
+{
+    cache.prepare (state.tier, displayScale);
+    if (! state.bypassed)
+        cache.prepareCapsuleShadow (pm::themeFor (state.tier).capsuleShadow, state.capsuleShake, getLocalBounds(), displayScale);
+}
+
+void PelmoraEditor::repaintChanges()
+{
+    const auto state = machineState();
+    prepareFrame (state);
+
+    // A frame that painted a newer state than the last tick asked for may have painted only a
+    // part of the window with it: the whole window is brought up to date.
+    const auto area = paintedAhead ? juce::RectangleList<int> (getLocalBounds()) : pm::changedArea (shown, state);
+    if (state.locked != shown.locked)
+        lockButton.repaint();
+    shown = state;
+    paintedAhead = false;
+
+    for (const auto& r : area)
+        repaint (r);
 }

@@ -3,10 +3,12 @@
 #include "engine/PelmoraProcessor.h"
 #include "ui/EffectCard.h"
 #include "ui/IconButton.h"
+#include "ui/MachineState.h"
 #include "ui/PullAnimation.h"
 #include "ui/SpectrumAnalyser.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLookAndFeel.h"
+#include "ui/WindowCache.h"
 
 #include <array>
 #include <functional>
@@ -16,8 +18,10 @@
     The plug-in's window: the capsule machine (capsule as bypass button, mix ring, analyser ring,
     handle that starts a pull), one card per filled slot, the lock and preset buttons, all in the
     theme of the last pull's tier. A 30 Hz timer feeds the analyser, runs the pull animation,
-    keeps the cards up to date and repaints. The machine explains itself in tooltips, and the
-    tooltips and the preset menu take the theme too.
+    keeps the cards up to date and repaints what changed: nothing while the window at rest shows
+    the same picture, only the parts that move otherwise, the whole window where the background
+    itself moves. Frames copy what they can from pictures kept between them. The machine
+    explains itself in tooltips, and the tooltips and the preset menu take the theme too.
 */
 class PelmoraEditor : public juce::AudioProcessorEditor, public juce::Timer, public juce::TooltipClient
 {
@@ -62,6 +66,9 @@ public:
     /** The normalised mix the editor remembers from its last mix edit or preset load. */
     float rememberedMix() const noexcept { return mixValue; }
 
+    /** What the window's own painting shows now. */
+    pm::MachineState machineState() const;
+
     const pm::PullAnimation& pullAnimation() const noexcept { return animation; }
     const pm::SpectrumAnalyser& spectrum() const noexcept { return analyser; }
 
@@ -83,9 +90,25 @@ private:
     double openedMs = 0.0;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
+    pm::WindowCache cache;
+    pm::MachineState shown;          // as of the last tick's repaint
+    pm::MachineState painting;       // what the frame being painted shows
+    bool paintedAhead = false;       // a frame painted a state the ticks have not asked to repaint
+    float displayScale = 1.0f;       // that of the last frame
+
     void paintBackground (juce::Graphics& g, const pm::Theme& theme);
     void paintCapsule (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);
     void paintHandle (juce::Graphics& g, const pm::Theme& theme);
+
+    /** The capsule over its shadow: its halves, seam, highlight, flash, rim, label and stars. */
+    void paintCapsuleBody (juce::Graphics& g, const pm::Theme& theme, float mix, bool bypassed);
+
+    /** Repaints where the window now looks different from the last tick, and builds what the
+        coming frame copies. */
+    void repaintChanges();
+
+    /** Builds ahead what a frame of this state copies, at the scale of the last frame. */
+    void prepareFrame (const pm::MachineState& state);
 
     /** Opens the preset menu anchored to the preset button. */
     void showPresetMenu();

@@ -1,6 +1,6 @@
 #include "ui/PullAnimation.h"
 
-#include <juce_core/juce_core.h>
+#include "ui/MachineGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@ namespace
 {
     constexpr float restAngle = -juce::MathConstants<float>::pi / 6.0f;   // 30° up to the right
 
-    constexpr float shakeAmplitude = 5.0f;   // pixels
     constexpr float shakeRate = 60.0f;       // radians per second
     constexpr float flashPeak = 0.85f;
     constexpr float flashFade = (float) (PullAnimation::endAfter - PullAnimation::rollAfter);
@@ -48,7 +47,7 @@ float PullAnimation::capsuleShake() const noexcept
 {
     if (! isRunning() || pullT >= (float) rollAfter)
         return 0.0f;
-    return (1.0f - pullT / (float) rollAfter) * shakeAmplitude * std::sin (shakeRate * pullT);
+    return (1.0f - pullT / (float) rollAfter) * machine::capsuleShakeAmplitude * std::sin (shakeRate * pullT);
 }
 
 float PullAnimation::flash() const noexcept

@@ -3,6 +3,7 @@
 //   make-input OUT.wav          a stereo 48 kHz phrase: tones, clicks and noise, peaks below
 //                               the output limit's knee, so that a dry path must return it
 //   identical A.wav B.wav       the same length and every sample the same bits
+//   changed A.wav B.wav         the same length, and some sample differs (an effect acted)
 //   bounded A.wav               every sample finite and within 1, and not all silent
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -56,33 +57,53 @@ namespace
         return writer != nullptr && writer->writeFromAudioSampleBuffer (b, 0, n) ? 0 : 1;
     }
 
-    int identical (const juce::String& a, const juce::String& b)
+    /** How two files' samples compare; `status` is 2 when one cannot be read, 1 when their
+        lengths differ (both said on stderr), else 0. */
+    struct Comparison
+    {
+        int status = 0, differing = 0, first = -1;
+        float largest = 0.0f;
+    };
+
+    Comparison compare (const juce::String& a, const juce::String& b)
     {
         const auto x = readWav (a), y = readWav (b);
         if (! x || ! y)
-            return 2;
+            return { 2 };
         if (x->getNumSamples() != y->getNumSamples())
         {
             std::cerr << a << " has " << x->getNumSamples() << " samples, " << b << " " << y->getNumSamples() << "\n";
-            return 1;
+            return { 1 };
         }
-        int differing = 0, first = -1;
-        float largest = 0.0f;
+        Comparison result;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < x->getNumSamples(); ++i)
                 if (std::memcmp (x->getReadPointer (c) + i, y->getReadPointer (c) + i, sizeof (float)) != 0)
                 {
-                    first = first < 0 ? i : juce::jmin (first, i);
-                    largest = juce::jmax (largest, std::abs (x->getSample (c, i) - y->getSample (c, i)));
-                    ++differing;
+                    result.first = result.first < 0 ? i : juce::jmin (result.first, i);
+                    result.largest = juce::jmax (result.largest, std::abs (x->getSample (c, i) - y->getSample (c, i)));
+                    ++result.differing;
                 }
-        if (differing > 0)
-        {
-            std::cerr << a << " and " << b << " differ in " << differing << " samples from sample " << first
-                      << ", by up to " << largest << "\n";
-            return 1;
-        }
-        return 0;
+        return result;
+    }
+
+    int identical (const juce::String& a, const juce::String& b)
+    {
+        const auto c = compare (a, b);
+        if (c.status != 0 || c.differing == 0)
+            return c.status;
+        std::cerr << a << " and " << b << " differ in " << c.differing << " samples from sample " << c.first
+                  << ", by up to " << c.largest << "\n";
+        return 1;
+    }
+
+    int changed (const juce::String& a, const juce::String& b)
+    {
+        const auto c = compare (a, b);
+        if (c.status != 0 || c.differing > 0)
+            return c.status;
+        std::cerr << b << " is " << a << " unchanged\n";
+        return 1;
     }
 
     int bounded (const juce::String& a)
@@ -113,8 +134,10 @@ int main (int argc, char* argv[])
         return makeInput (argv[2]);
     if (command == "identical" && argc == 4)
         return identical (argv[2], argv[3]);
+    if (command == "changed" && argc == 4)
+        return changed (argv[2], argv[3]);
     if (command == "bounded" && argc == 3)
         return bounded (argv[2]);
-    std::cerr << "usage: pelmora-bounces make-input OUT.wav | identical A.wav B.wav | bounded A.wav\n";
+    std::cerr << "usage: pelmora-bounces make-input OUT.wav | identical A.wav B.wav | changed A.wav B.wav | bounded A.wav\n";
     return 2;
 }

@@ -16,7 +16,8 @@ namespace
     /** Ardour 7 writes every audio-time position in superclock ticks, "a" and the count. */
     constexpr juce::int64 superclockTicksPerSecond = 282240000;
 
-    const juce::String lv2StateKey = "<https://pelmora.audio/plugins/pelmora:StateString>";
+    /** JUCE's LV2 wrapper stores the state under the plug-in's URI and ":StateString". */
+    const juce::String lv2StateKey = "<" PELMORA_LV2_URI ":StateString>";
 
     /** A VST3 preset stream: "VST3", a version, the class id as 32 characters, then the offset
         of the chunk list, which names each chunk by a four-character id. */

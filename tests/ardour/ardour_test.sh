@@ -4,13 +4,18 @@
 # are created, exported, reopened and exported again. Every export is a fresh load of the session
 # from disk. Ardour runs with a private HOME and private plug-in search paths, so it neither sees
 # nor touches the user's plug-ins and settings, and hosts the build's bundle.
+#
+#   ardour_test.sh lv2|vst3 BUNDLE LV2_URI pelmora-ardour-session pelmora-bounces pelmora-render
 set -uo pipefail
-format="$1"; bundle="$2"; session_tool="$3"; bounces="$4"
+format="$1"; bundle="$2"; lv2_uri="$3"; session_tool="$4"; bounces="$5"; render="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
-lv2_uri="https://pelmora.audio/plugins/pelmora"
-vst3_class="ABCDEF019182FAEB506C6D61506C6D31"
 rate=48000
 loads=3
+# Ardour's export aborts now and then in its own export graph, with no plug-in loaded at all, or
+# hangs waiting on itself: such an export is run again, up to this many times in all, each given
+# this many seconds.
+export_attempts=4
+export_seconds=180
 
 for tool in ardour7-lua ardour7-export; do
     if ! command -v "$tool" >/dev/null; then
@@ -40,7 +45,9 @@ else
     ln -s "$bundle" "$HOME/.vst3/Pelmora.vst3"
     LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$HOME/.vst3/Pelmora.vst3" >"$work/last.log" 2>&1 \
         || fail "Ardour's VST3 scanner refused the bundle"
-    plugin_id="$vst3_class"
+    # The class id as the scanner read it from the bundle, which is how Ardour addresses it.
+    plugin_id="$(sed -n 's/.*<VST3Info uid="\([0-9A-F]*\)".*/\1/p' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i 2>/dev/null | head -1)"
+    [ -n "$plugin_id" ] || fail "Ardour's VST3 scanner recorded no class id for the bundle"
 fi
 
 ardour_lua() {
@@ -48,9 +55,24 @@ ardour_lua() {
     grep -q "^latency 0$" "$work/last.log" || fail "Ardour reports a latency other than 0"
 }
 
-# Exports the session range as 32-bit float; the session is loaded afresh from disk.
+# Exports the session range as 32-bit float; the session is loaded afresh from disk. An export
+# that Ardour ends by a signal or that outlasts its time is run again (and said so); one that
+# Ardour itself reports as failed, or whose result fails a check, fails the test.
 ardour_export() {
-    ardour7-export -b float -o "$2" "$work/$1" "$1" >"$work/last.log" 2>&1 && [ -s "$2" ] || fail "ardour7-export of $1 failed"
+    local attempt status
+    for attempt in $(seq "$export_attempts"); do
+        rm -f "$2"
+        timeout -k 10 "$export_seconds" ardour7-export -b float -o "$2" "$work/$1" "$1" >"$work/last.log" 2>&1
+        status=$?
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            echo "ardour7-export of $1 hung for $export_seconds s (attempt $attempt of $export_attempts)"
+        elif [ "$status" -gt 128 ]; then
+            echo "ardour7-export of $1 died by signal $((status - 128)) (attempt $attempt of $export_attempts): $(grep -m1 -E 'free\(\)|corruption|munmap|invalid' "$work/last.log")"
+        else
+            break
+        fi
+    done
+    [ "$status" -eq 0 ] && [ -s "$2" ] || fail "ardour7-export of $1 failed (status $status)"
     "$bounces" bounded "$2" || fail "$1: the export is not finite and within 1"
 }
 
@@ -61,63 +83,61 @@ new_session() {
     "$session_tool" set-state "$work/$1/$1.ardour" "$2" || fail "cannot store the state in $1"
 }
 
-# A state document as the plug-in writes it: slots of the given types, each at 75 % with
-# settings that floats hold exactly, Mix at $mix.
-chain_document() {
-    local mix="$1"; shift
-    echo '<?xml version="1.0" encoding="UTF-8"?>'
-    echo '<Pelmora>'
-    for s in 0 1 2 3; do echo "  <PARAM id=\"amt$s\" value=\"75.0\"/>"; done
-    for s in 0 1 2 3; do echo "  <PARAM id=\"byp$s\" value=\"0.0\"/>"; done
-    echo '  <PARAM id="bypass" value="0.0"/>'
-    echo "  <PARAM id=\"mix\" value=\"$mix\"/>"
-    echo '  <SLOTS pull="3" glock="0">'
-    local settings=(0.25 0.5 0.75 0.125) k=0
-    for type in "$@"; do
-        echo "    <SLOT type=\"$type\" p0=\"${settings[k]}\" p1=\"${settings[(k + 1) % 4]}\" p2=\"${settings[(k + 2) % 4]}\" locked=\"0\"/>"
-        k=$((k + 1))
-    done
-    echo '  </SLOTS>'
-    echo '</Pelmora>'
-}
-
 "$bounces" make-input "$work/input.wav" || fail "cannot write the test input"
 
-# Fixed chains that hold all nineteen types. Lo-Fi (18) and Glitch (17) draw fresh noise in
-# every instance, so the chains that hold them are checked for state and sound bounds only.
-chains=("1 2 3 4" "5 6 7 8" "9 10 11 12" "13 14 15 16" "19 11 5 2" "17 18 19 0")
+# A state document as the plug-in writes it, from the render tool: the chain $3 (effect names),
+# each slot at 75 %, Mix at $2, the settings of the pull seeded by the chain's name; written to $1
+# (a preset file, .brixel).
+chain_document() {
+    local out="$1" mix="$2" chain="$3"
+    "$render" -q --seed "$(cksum <<<"$chain" | cut -d' ' -f1)" --chain "$chain" --mix "$mix" \
+        --amount 1=75 --amount 2=75 --amount 3=75 --amount 4=75 --save-preset "$out" -o "$work/discard.wav" "$work/input.wav" \
+        || fail "the render tool wrote no document for $chain"
+}
+
+# Fixed chains that hold all nineteen types. Lo-Fi and Glitch draw fresh noise in every
+# instance, so the chains that hold them are checked for state and sound bounds only.
+chains=("EQ, Compressor, Tremolo, Delay" "Room Reverb, Chorus, Phaser, Flanger" "Tape Delay, Plate Reverb, Distortion, Bitcrusher"
+        "Ring Modulator, Hall Reverb, Reverse Delay, Pitch Shifter" "8-Bit, Distortion, Room Reverb, Compressor" "Glitch, Lo-Fi, 8-Bit, -")
 for i in "${!chains[@]}"; do
     name="chain$i"
-    chain_document 100.0 ${chains[i]} >"$work/$name.xml"
-    new_session "$name" "$work/$name.xml"
+    chain_document "$work/$name.brixel" 100 "${chains[i]}"
+    new_session "$name" "$work/$name.brixel"
     for load in $(seq "$loads"); do
         ardour_export "$name" "$work/$name-$load.wav"
         ardour_lua reopen "$work/$name" "$name"
-        "$session_tool" check-state "$work/$name/$name.ardour" "$work/$name.xml" \
+        "$session_tool" check-state "$work/$name/$name.ardour" "$work/$name.brixel" \
             || fail "$name: reopened $load times, the stored state is not the document it was given"
     done
-    case " ${chains[i]} " in *" 17 "*|*" 18 "*) continue ;; esac
+    case "${chains[i]}" in *Glitch*|*Lo-Fi*) continue ;; esac
     for load in $(seq 2 "$loads"); do
         "$bounces" identical "$work/$name-1.wav" "$work/$name-$load.wav" \
-            || fail "$name (types ${chains[i]}): export $load differs from the first"
+            || fail "$name (${chains[i]}): export $load differs from the first"
     done
 done
 
 # Mix at 0, set through the host's own control, returns the input to the bit.
-chain_document 100.0 ${chains[3]} >"$work/full.xml"
-new_session dry "$work/full.xml"
+chain_document "$work/full.brixel" 100 "${chains[3]}"
+new_session dry "$work/full.brixel"
 ardour_lua mix0 "$work/dry" dry
-chain_document 0.0 ${chains[3]} >"$work/dry.xml"
-"$session_tool" check-state "$work/dry/dry.ardour" "$work/dry.xml" || fail "Mix 0 did not reach the stored state"
+chain_document "$work/dry.brixel" 0 "${chains[3]}"
+"$session_tool" check-state "$work/dry/dry.ardour" "$work/dry.brixel" || fail "Mix 0 did not reach the stored state"
 ardour_export dry "$work/dry.wav"
 "$bounces" identical "$work/input.wav" "$work/dry.wav" || fail "Mix 0 does not give the input"
 
-# Dense automation: Ardour splits its cycles at the events into blocks of many lengths.
-new_session automated "$work/chain4.xml"
+# Dense automation. For an LV2, Ardour splits its cycles at the automation's points into blocks of
+# many lengths, each starting with its value, so the two exports must agree to the bit. A VST3
+# gets each cycle's points with their offsets, which JUCE's VST3 wrapper applies at the cycle's
+# start; where the cycles fall against the session moves from export to export (Ardour's own
+# timing: 768 or 752 samples of pre-roll were measured), so a VST3's automated exports can
+# differ, and are checked for bounds only.
+new_session automated "$work/chain4.brixel"
 ardour_lua automate "$work/automated" automated 6
 ardour_export automated "$work/automated-1.wav"
-ardour_export automated "$work/automated-2.wav"
-"$bounces" identical "$work/automated-1.wav" "$work/automated-2.wav" || fail "automated exports differ"
+if [ "$format" = lv2 ]; then
+    ardour_export automated "$work/automated-2.wav"
+    "$bounces" identical "$work/automated-1.wav" "$work/automated-2.wav" || fail "automated exports differ"
+fi
 "$bounces" identical "$work/chain4-1.wav" "$work/automated-1.wav" >/dev/null 2>&1 && fail "the automation did not reach the plug-in"
 
 echo "Ardour hosted the $format: ${#chains[@]} chains loaded $loads times each, Mix 0 dry, automation bounded"

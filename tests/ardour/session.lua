@@ -74,9 +74,16 @@ elseif mode == "automate" then
 		{ control (found, "amt3", "FX 4 Amount"), 0.0073 },
 		{ control (found, "byp2", "FX 3 Bypass"), 0.0953 },
 	}
+	-- Ardour samples automation at the start of each of its cycles, and the phase of its cycles
+	-- against an export's first sample varies (768 or, now and then, 752 samples of pre-roll):
+	-- between points that ramp, a plug-in would then get other values at other samples in each
+	-- export, which nothing in it can undo. Points that hold until the next (Evoral's Discrete
+	-- interpolation) give every sample the same value wherever the cycles fall.
+	local holdUntilNextPoint = 0
 	for k, lane in ipairs (lanes) do
 		local c, step = lane[1], lane[2]
 		local list = c:alist ()
+		list:set_interpolation (holdUntilNextPoint)
 		local lower, upper = c:lower (), c:upper ()
 		local i = 0
 		for t = 0, seconds, step do

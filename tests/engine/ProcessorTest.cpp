@@ -299,6 +299,7 @@ TEST (Processor, PrepareUsesAtLeast512AndTheOutputChannelCount)
 struct Transport final : juce::AudioPlayHead
 {
     bool playing = false, reportsWhileStopped = true;
+    juce::Optional<juce::int64> time;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -306,6 +307,7 @@ struct Transport final : juce::AudioPlayHead
             return {};
         PositionInfo info;
         info.setIsPlaying (playing);
+        info.setTimeInSamples (time);
         return info;
     }
 };
@@ -315,9 +317,12 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
     // Ardour's LV2 export was seen to run the plug-in on silence a block longer now and then
     // before the timeline began. Effects with clocks of their own (tremolo, ring modulator,
     // reverse delay, pitch shifter) must start the render at the same phase anyway, also when
-    // the stopped blocks come without a position.
-    struct Case { int silentSamples, firstBlock; bool reportsWhileStopped; };
-    const Case cases[] = { { 768, 256, true }, { 1776, 272, true }, { 7000, 512, false }, { 0, 100, false } };
+    // the stopped blocks come without a position, and when the last silent blocks, a pre-roll,
+    // are reported as playing from the start already (as Ardour's VST3 hosting does, one block or
+    // two) and the render's first block at the start again.
+    struct Case { int silentSamples, firstBlock; bool reportsWhileStopped; int prerollBlocks; };
+    const Case cases[] = { { 768, 256, true, 0 }, { 1776, 272, true, 0 }, { 7000, 512, false, 0 }, { 0, 100, false, 0 },
+                           { 768, 256, true, 1 }, { 1776, 272, true, 1 }, { 1776, 272, true, 2 } };
     const int types[] = { (int) pm::FxType::tremolo, (int) pm::FxType::ringModulator,
                           (int) pm::FxType::reverseDelay, (int) pm::FxType::pitchShifter };
     constexpr int blockSize = 1024, renderLength = 48000;
@@ -334,10 +339,13 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
             host.setSlot (i, types[i], 0.3f, 0.6f, 0.4f);
         host.prepare (48000.0, blockSize);
 
-        for (int done = 0; done < c.silentSamples;)
+        const int silentBlocks = (c.silentSamples + blockSize - 1) / blockSize;
+        for (int block = 0, done = 0; done < c.silentSamples; ++block)
         {
             juce::AudioBuffer<float> silence (2, juce::jmin (blockSize, c.silentSamples - done));
             silence.clear();
+            transport.playing = block >= silentBlocks - c.prerollBlocks;
+            transport.time = transport.playing ? 0 : done - c.silentSamples;
             host.process (silence);
             done += silence.getNumSamples();
         }
@@ -348,6 +356,7 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
         for (int start = 0, n = c.firstBlock; start < renderLength; start += n, n = blockSize)
         {
             n = juce::jmin (n, renderLength - start);
+            transport.time = start;
             juce::AudioBuffer<float> block (render.getArrayOfWritePointers(), 2, start, n);
             host.process (block);
         }
@@ -359,7 +368,8 @@ TEST (Processor, AnExportSoundsTheSameHoweverLongTheHostRanStoppedBeforeIt)
             continue;
         }
         for (int i = 0; i < renderLength; ++i)
-            ASSERT_EQ (left[i], first[(size_t) i]) << c.silentSamples << " silent samples before, sample " << i;
+            ASSERT_EQ (left[i], first[(size_t) i]) << c.silentSamples << " silent samples before"
+                                                   << ", " << c.prerollBlocks << " of them reported as playing, sample " << i;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -128,6 +129,46 @@ TEST (State, RoundTripRestoresEverythingExactly)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) saved.getSize() - 9);
     EXPECT_EQ (bytes[saved.getSize() - 1], 0);
     EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST (State, ALoadTellsTheHostEveryValueExactly)
+{
+    // A host keeps its own copy of each value: a load must tell it every one, also those the
+    // plug-in already read as the state has them, and a switch a host set to a fraction must
+    // come out exactly off or on.
+    Host source (2, 5);
+    source.setParam ("mix", 37.3f);
+    source.setParam ("byp1", 1.0f);
+    const auto saved = source.saveState();
+
+    Host target (2, 6);
+    auto& t = target.processor();
+    target.setParam ("mix", 37.3f);
+    juce::AudioProcessorParameter& byp0 = t.parameters.slots[0].bypass;
+    juce::AudioProcessorParameter& byp1 = t.parameters.slots[1].bypass;
+    byp0.setValue (0.31f);   // off, as in the state
+    byp1.setValue (0.8f);    // on, as in the state
+
+    struct Heard : juce::AudioProcessorListener
+    {
+        std::map<int, float> last;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { last[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } heard;
+    t.addListener (&heard);
+    target.restoreState (saved);
+    t.removeListener (&heard);
+
+    const auto& parameters = t.getParameters();
+    for (auto* param : parameters)
+    {
+        const int i = param->getParameterIndex();
+        ASSERT_EQ (heard.last.count (i), 1u) << param->getName (32) << " was not announced";
+        EXPECT_EQ (heard.last[i], param->getValue()) << param->getName (32);
+    }
+    EXPECT_EQ (byp0.getValue(), 0.0f);
+    EXPECT_EQ (byp1.getValue(), 1.0f);
+    EXPECT_EQ (target.param ("mix"), source.param ("mix"));
 }
 
 TEST (State, ALoadedStateSoundsTheSameWhateverPlayedBefore)

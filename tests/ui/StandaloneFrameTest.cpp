@@ -1,6 +1,9 @@
 #include "tests/ui/UiDriver.h"
 
+#include "ui/Theme.h"
 #include "ui/standalone/StandaloneFrame.h"
+
+#include <map>
 
 namespace
 {
@@ -156,6 +159,77 @@ TEST_F (StandaloneFrame, ShowsTheEditorWholeAboveItsBar)
         }
 }
 
+/** The colour met most often in an image. */
+juce::Colour commonestColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+juce::Component& childNamed (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return *child;
+    throw std::runtime_error ("no such child");
+}
+
+TEST_F (StandaloneFrame, TheBarAndTheAudioSettingsWearTheTiersColours)
+{
+    for (int tier = 0; tier < 4; ++tier)
+    {
+        host.processor().chain.setTier (tier);
+        const auto theme = pm::themeFor (tier);
+        Machine machine ({ "Card A" }, true);
+        pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
+
+        const auto image = pmtest::snapshot (frame);
+        const auto bar = juce::Rectangle<int> (0, 501, frame.getWidth(), frame.getHeight() - 501);
+        EXPECT_EQ (commonestColour (image.getClippedImage (bar)), theme.background) << "tier " << tier;
+        EXPECT_LT (pmtest::colourDistance (image.getPixelAt (10, 500), theme.background.overlaidWith (theme.border)), 1.5f) << "tier " << tier << ": the line over the bar";
+
+        const auto button = childNamed (frame, "Audio Settings...").getBounds();
+        EXPECT_LT (pmtest::colourDistance (image.getPixelAt (button.getX() + 4, button.getCentreY()), theme.panel), 12.0f) << "tier " << tier;
+
+        const auto settings = frame.createAudioSettings();
+        settings->setSize (500, 420);
+        const auto dialog = pmtest::snapshot (*settings);
+        EXPECT_EQ (commonestColour (dialog), theme.background) << "tier " << tier;
+        std::vector<juce::ComboBox*> boxes;
+        std::function<void (juce::Component&)> findBoxes = [&] (juce::Component& c) {
+            if (auto* combo = dynamic_cast<juce::ComboBox*> (&c); combo != nullptr && combo->isVisible())
+                boxes.push_back (combo);
+            for (auto* child : c.getChildren())
+                if (child->isVisible())
+                    findBoxes (*child);
+        };
+        findBoxes (*settings);
+        EXPECT_FALSE (boxes.empty());
+        for (auto* combo : boxes)
+        {
+            const auto at = settings->getLocalPoint (combo, juce::Point<int> (3, combo->getHeight() / 2));
+            EXPECT_LT (pmtest::colourDistance (dialog.getPixelAt (at.x, at.y), theme.panel), 12.0f) << "tier " << tier;
+        }
+    }
+}
+
+TEST_F (StandaloneFrame, TheBarTakesTheColoursOfANewTier)
+{
+    host.processor().chain.setTier (0);
+    Machine machine ({ "Card A" }, true);
+    pm::StandaloneFrame frame (host.processor(), machine.devices, machine.muteInput);
+    auto* editor = dynamic_cast<PelmoraEditor*> (frame.getChildren()[0]);
+    ASSERT_NE (editor, nullptr);
+
+    host.processor().chain.setTier (2);
+    editor->timerCallback();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (pmtest::snapshot (frame).getPixelAt (4, frame.getHeight() - 4), pm::themeFor (2).background);
+}
+
 TEST (AudioSettingsPanel, OffersNoMidiAndSwitchesTheInputMute)
 {
     Machine machine ({ "Card A" }, true);
@@ -182,4 +256,27 @@ TEST (AudioSettingsPanel, OffersNoMidiAndSwitchesTheInputMute)
     EXPECT_FALSE ((bool) machine.muteInput.getValue());
 }
 
+#ifdef PELMORA_STANDALONE_PATH
+TEST (StandaloneApp, WithoutADisplaySaysSoAndFails)
+{
+    for (const char* arguments : { "", " --help" })
+    {
+        juce::ChildProcess app;
+        ASSERT_TRUE (app.start (juce::String ("env -u DISPLAY -u WAYLAND_DISPLAY ") + PELMORA_STANDALONE_PATH + arguments,
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = app.readAllProcessOutput();
+        ASSERT_TRUE (app.waitForProcessToFinish (20000)) << arguments;
+        EXPECT_NE (app.getExitCode(), 0u) << arguments;
+        EXPECT_TRUE (output.contains ("needs a display")) << arguments << ": " << output;
+    }
+}
+#endif
+
 } // namespace
+namespace {
+TEST (ScratchDisplays, Print)
+{
+    for (auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        std::cout << "display " << d.totalArea.toString() << " scale " << d.scale << " dpi " << d.dpi << " standalone " << juce::JUCEApplicationBase::isStandaloneApp() << "\n";
+}
+}

@@ -101,6 +101,61 @@ TEST_F (Tooltips, AreDrawnInTheThemeOfTheLastPull)
     }
 }
 
+TEST_F (Tooltips, CornersShowTheWindowBehindTheTip)
+{
+    auto& tips = tooltipWindow();
+    for (int tier : { 0, 3 })
+    {
+        proc().chain.setTier (tier);
+        editor->timerCallback();
+        const auto behind = paint();
+        tips.displayTip (editor->localPointToGlobal (juce::Point<int> (470, 222)), "Mix 50%");
+        const auto withTip = paint();
+        const auto r = tips.getBounds();
+        for (const auto& corner : { r.getTopLeft(), r.getTopRight() - juce::Point<int> (1, 0),
+                                    r.getBottomLeft() - juce::Point<int> (0, 1), r.getBottomRight() - juce::Point<int> (1, 1) })
+            EXPECT_EQ (withTip.getPixelAt (corner.x, corner.y), behind.getPixelAt (corner.x, corner.y)) << "tier " << tier << " at " << corner.toString();
+        EXPECT_EQ (withTip.getPixelAt (r.getX() + 4, r.getCentreY()), pm::themeFor (tier).panel) << "tier " << tier;
+        tips.hideTip();
+    }
+}
+
+TEST_F (Tooltips, AreWrittenInTheWindowsInter)
+{
+    // Inter is narrower than the system's sans serif: "Mix 100%" is 52 pixels wide at the tips'
+    // size against about 61.
+    auto& tips = tooltipWindow();
+    const juce::String text ("Mix 100%");
+    tips.displayTip (editor->localPointToGlobal (juce::Point<int> (470, 222)), text);
+    const auto image = pmtest::snapshot (tips);
+    const auto textColour = pm::themeFor (proc().chain.tier()).text;
+
+    int left = image.getWidth(), right = -1;
+    for (int y = 2; y < image.getHeight() - 2; ++y)
+        for (int x = 2; x < image.getWidth() - 2; ++x)
+            if (pmtest::colourDistance (image.getPixelAt (x, y), textColour) < 60.0f)
+                left = std::min (left, x), right = std::max (right, x);
+    const float inked = (float) (right - left + 1);
+    EXPECT_NEAR (inked, pm::uiFont (13.0f, true).getStringWidthFloat (text), 4.0f);
+    EXPECT_LT (inked, juce::Font (13.0f, juce::Font::bold).getStringWidthFloat (text) - 4.0f);
+    tips.hideTip();
+}
+
+TEST_F (Tooltips, LeaveTheTierStarsInView)
+{
+    // The stars under the label: the widest row, that of SSR, shaking.
+    const juce::Rectangle<int> stars (346, 242, 68, 14);
+    auto& tips = tooltipWindow();
+    for (int y = 150; y <= 300; y += 10)
+        for (int x = 300; x <= 460; x += 10)
+        {
+            tips.displayTip (editor->localPointToGlobal (juce::Point<int> (x, y)), x < 380 ? "Bypass" : "Mix 100%");
+            EXPECT_FALSE (tips.getBounds().intersects (stars)) << "pointer at " << x << ", " << y << ": " << tips.getBounds().toString();
+            EXPECT_TRUE (editor->getLocalBounds().contains (tips.getBounds()));
+            tips.hideTip();
+        }
+}
+
 class PresetMenuLook : public EditorTest
 {
 protected:

@@ -22,6 +22,12 @@ struct WrapperFacts
     /** Why the host's bypass is a switch of the host's own and not the plug-in's "Bypass";
         nullptr when the two must be one. */
     const char* hostBypass;
+    /** Blocks the plug-in runs before its host can know the values of a state it loaded: a VST3
+        host reads them from the plug-in's controller, an LV2 host only from the events of a run. */
+    int blocksUntilHostKnowsState;
+    /** Why parameter changes a host makes right before a state load are not checked; nullptr
+        when they are. */
+    const char* changesBeforeLoad;
 };
 
 /** Heap allocations counted on the processing thread, and the blocks they were counted in. */
@@ -60,10 +66,19 @@ private:
     bool sharedTried = false;
 };
 
-/** One check: a name for the usage text, and what it runs. */
+/** Where a check stands in the list's own order: the layout probe comes before the shared
+    instance is made (as a host settles on a layout before it plays), and the allocation tally
+    sums the processing runs of the checks before it. A shuffled order (--shuffle) must pass too. */
+enum class Phase { describe, layout, process, tally, restore, window };
+
+/** One check: a name for the usage text and the report, its phase, and what it runs. Defining
+    one (as a namespace-scope object in the check's own source) adds it to the list. */
 struct Check
 {
+    Check (const char* name, Phase phase, void (*run) (Session&));
+
     const char* name;
+    Phase phase;
     void (*run) (Session&);
 };
 

@@ -1,6 +1,8 @@
 #include "CheckList.h"
 
-#include "checks/AllChecks.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace pmvalidate
 {
@@ -13,6 +15,8 @@ namespace
         "(ClientBufferMapperData::setUpInputChannels), so a longer block overruns the heap before the "
         "plug-in runs. The plug-in itself cuts long blocks into prepared chunks (unit tests)",
         nullptr,
+        nullptr,
+        0,
         nullptr
     };
 
@@ -20,7 +24,10 @@ namespace
         nullptr,
         "an LV2 bundle declares fixed ports, which JUCE writes for the default stereo layout",
         "JUCE's LV2 host lists the bundle's lv2:enabled port as its bypass; the plug-in keeps its own "
-        "\"Bypass\" apart under LV2, since JUCE 7.0.5's LV2 wrapper would set that from the port on every block"
+        "\"Bypass\" apart under LV2, since JUCE 7.0.5's LV2 wrapper would set that from the port on every block",
+        1,
+        "JUCE's LV2 host hands the plug-in the values it was given with its next block, even when a state "
+        "was loaded in between, so they overwrite the restored ones"
     };
 }
 
@@ -45,16 +52,48 @@ juce::Array<juce::AudioProcessorParameter*> Session::ownParameters (juce::AudioP
     return own;
 }
 
-juce::Array<const Check*> allChecks()
+namespace
 {
-    return { &identityCheck, &layoutsCheck, &processingCheck, &oversizedBlocksCheck, &fuzzedParametersCheck,
-             &concurrentParametersCheck, &allocationsCheck, &stateCheck, &blockSplittingCheck, &editorCheck };
+    /** Filled while the program starts, by each check's definition. */
+    std::vector<const Check*>& registry()
+    {
+        static std::vector<const Check*> checks;
+        return checks;
+    }
 }
 
-void runAllChecks (const Factory& create, Report& report, bool isLv2)
+Check::Check (const char* checkName, Phase checkPhase, void (*checkRun) (Session&))
+    : name (checkName), phase (checkPhase), run (checkRun)
 {
+    registry().push_back (this);
+}
+
+juce::Array<const Check*> allChecks()
+{
+    // The order of definition across sources is the linker's; the list's own is not.
+    auto sorted = registry();
+    std::sort (sorted.begin(), sorted.end(), [] (const Check* a, const Check* b) {
+        return a->phase != b->phase ? a->phase < b->phase : std::strcmp (a->name, b->name) < 0;
+    });
+    return juce::Array<const Check*> (sorted.data(), (int) sorted.size());
+}
+
+void runAllChecks (const Factory& create, Report& report, bool isLv2, std::optional<int> orderSeed)
+{
+    auto checks = allChecks();
+    if (orderSeed)
+    {
+        juce::Random r (*orderSeed);
+        for (int i = checks.size() - 1; i > 0; --i)
+            checks.swap (i, r.nextInt (i + 1));
+        juce::StringArray names;
+        for (const auto* check : checks)
+            names.add (check->name);
+        report.note ("order", names.joinIntoString ("; "));
+    }
+
     Session session (create, report, isLv2 ? lv2Facts : vst3Facts);
-    for (const auto* check : allChecks())
+    for (const auto* check : checks)
         check->run (session);
 }
 

@@ -6,6 +6,8 @@
 #include "X11Host.h"
 
 #include <iostream>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -14,10 +16,25 @@ namespace
         juce::StringArray names;
         for (const auto* check : pmvalidate::allChecks())
             names.add (check->name);
-        std::cout << "Usage: pelmora-validate [--vst3 PATH/Pelmora.vst3] [--lv2 PATH/Pelmora.lv2]\n\n"
+        std::cout << "Usage: pelmora-validate [--shuffle SEEDS] [--vst3 PATH/Pelmora.vst3] [--lv2 PATH/Pelmora.lv2]\n\n"
                      "Hosts each given plug-in bundle with JUCE's own VST3 or LV2 hosting and checks it: "
                   << names.joinIntoString ("; ") << ".\n"
+                     "--shuffle runs all checks once for each seed in SEEDS (N, or FIRST-LAST), each time in an\n"
+                     "order shuffled by that seed; the bundles after it are checked so.\n"
                      "Prints one line per verdict; exits with 1 if any check fails, 2 if a bundle cannot be loaded.\n";
+    }
+
+    /** The seeds of --shuffle: "N" or "FIRST-LAST"; empty when the text is neither. */
+    std::vector<int> parseSeeds (const juce::String& text)
+    {
+        const auto first = text.upToFirstOccurrenceOf ("-", false, false), last = text.fromFirstOccurrenceOf ("-", false, false);
+        const auto isNumber = [] (const juce::String& t) { return t.isNotEmpty() && t.containsOnly ("0123456789") && t.length() < 9; };
+        if (! isNumber (first) || (text.contains ("-") && ! isNumber (last)))
+            return {};
+        std::vector<int> seeds;
+        for (int seed = first.getIntValue(); seed <= (text.contains ("-") ? last.getIntValue() : first.getIntValue()); ++seed)
+            seeds.push_back (seed);
+        return seeds;
     }
 
     /** The plug-in URIs an LV2 bundle's manifest declares. */
@@ -85,7 +102,7 @@ namespace
         return std::nullopt;
     }
 
-    int validate (juce::AudioPluginFormat& format, const juce::File& bundle, bool isLv2)
+    int validate (juce::AudioPluginFormat& format, const juce::File& bundle, bool isLv2, std::optional<int> orderSeed)
     {
         juce::String error;
         if (! bundle.exists())
@@ -100,7 +117,7 @@ namespace
             return 2;
         }
 
-        pmvalidate::Report report (format.getName());
+        pmvalidate::Report report (format.getName() + (orderSeed ? ", order " + juce::String (*orderSeed) : juce::String()));
         const pmvalidate::Factory create = [&] {
             juce::String message;
             auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, message);
@@ -110,8 +127,8 @@ namespace
                 report.fail ("allocation counting", message);
             return instance;
         };
-        pmvalidate::runAllChecks (create, report, isLv2);
-        std::cout << format.getName() << ": " << (report.failures() == 0 ? "all checks passed" : juce::String (report.failures()) + " checks failed") << "\n";
+        pmvalidate::runAllChecks (create, report, isLv2, orderSeed);
+        std::cout << format.getName() << (orderSeed ? " in order " + juce::String (*orderSeed) : juce::String()) << ": " << (report.failures() == 0 ? "all checks passed" : juce::String (report.failures()) + " checks failed") << "\n";
         return report.failures() == 0 ? 0 : 1;
     }
 }
@@ -125,14 +142,23 @@ int main (int argc, char* argv[])
     juce::LV2PluginFormat lv2;
 
     int result = 0, validated = 0;
+    std::vector<std::optional<int>> orders { std::nullopt };
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
         if ((arg == "--vst3" || arg == "--lv2") && i + 1 < argc)
         {
             const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
-            result = juce::jmax (result, validate (arg == "--lv2" ? (juce::AudioPluginFormat&) lv2 : (juce::AudioPluginFormat&) vst3, bundle, arg == "--lv2"));
+            for (const auto& order : orders)
+                result = juce::jmax (result, validate (arg == "--lv2" ? (juce::AudioPluginFormat&) lv2 : (juce::AudioPluginFormat&) vst3,
+                                                       bundle, arg == "--lv2", order));
             ++validated;
+        }
+        else if (arg == "--shuffle" && i + 1 < argc && ! parseSeeds (argv[i + 1]).empty())
+        {
+            orders.clear();
+            for (int seed : parseSeeds (argv[++i]))
+                orders.push_back (seed);
         }
         else
         {

@@ -8,6 +8,8 @@
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cstdio>
+
 namespace
 {
 
@@ -61,6 +63,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without a display there is nowhere to put the window (and JUCE would crash placing it).
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::fputs ("Pelmora needs a display to show its window, and none could be opened"
+                        " (is DISPLAY set, with an X server answering there?)\n", stderr);
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         window = std::make_unique<MainWindow> (properties.getUserSettings());
         window->setVisible (true);
     }

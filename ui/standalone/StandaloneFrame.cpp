@@ -30,6 +30,11 @@ AudioSettingsPanel::AudioSettingsPanel (juce::AudioDeviceManager& devices, juce:
     setSize (settingsWidth, settingsHeight);
 }
 
+void AudioSettingsPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
 void AudioSettingsPanel::resized()
 {
     auto area = getLocalBounds().reduced (barPadding);
@@ -41,7 +46,15 @@ StandaloneFrame::StandaloneFrame (juce::AudioProcessor& p, juce::AudioDeviceMana
     : processor (p), devices (d), muteInput (mute), editor (p.createEditorIfNeeded())
 {
     if (editor != nullptr)
+    {
         addAndMakeVisible (*editor);
+        look = dynamic_cast<ThemedLookAndFeel*> (&editor->getLookAndFeel());
+    }
+    if (look != nullptr)
+    {
+        setLookAndFeel (look);
+        look->addChangeListener (this);
+    }
 
     status.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (status);
@@ -59,6 +72,10 @@ StandaloneFrame::StandaloneFrame (juce::AudioProcessor& p, juce::AudioDeviceMana
 
 StandaloneFrame::~StandaloneFrame()
 {
+    delete settingsWindow.getComponent();
+    if (look != nullptr)
+        look->removeChangeListener (this);
+    setLookAndFeel (nullptr);
     muteInput.removeListener (this);
     devices.removeChangeListener (this);
     if (editor != nullptr)
@@ -68,6 +85,27 @@ StandaloneFrame::~StandaloneFrame()
 void StandaloneFrame::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    if (look != nullptr && editor != nullptr)
+    {
+        // The line that parts the window from the bar, as the header's line parts the title.
+        g.setColour (look->theme().border);
+        g.fillRect (0, editor->getBottom(), getWidth(), 1);
+    }
+}
+
+void StandaloneFrame::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (look == nullptr || source != look)
+        return updateStatus();
+
+    // A new tier: the bar and the settings take its colours.
+    repaint();
+    if (settingsWindow != nullptr)
+    {
+        settingsWindow->setBackgroundColour (look->findColour (juce::ResizableWindow::backgroundColourId));
+        if (auto* content = settingsWindow->getContentComponent())
+            content->sendLookAndFeelChange();
+    }
 }
 
 void StandaloneFrame::resized()
@@ -93,17 +131,25 @@ void StandaloneFrame::updateStatus()
     status.setText (text, juce::dontSendNotification);
 }
 
+std::unique_ptr<AudioSettingsPanel> StandaloneFrame::createAudioSettings()
+{
+    auto panel = std::make_unique<AudioSettingsPanel> (devices, muteInput, processor.getMainBusNumInputChannels(),
+                                                       processor.getMainBusNumOutputChannels());
+    panel->setLookAndFeel (look);
+    return panel;
+}
+
 void StandaloneFrame::showAudioSettings()
 {
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new AudioSettingsPanel (devices, muteInput, processor.getMainBusNumInputChannels(),
-                                                      processor.getMainBusNumOutputChannels()));
+    options.content.setOwned (createAudioSettings().release());
     options.dialogTitle = "Audio Settings";
     options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    options.launchAsync();
+    delete settingsWindow.getComponent();
+    settingsWindow = options.launchAsync();
 }
 
 } // namespace pm

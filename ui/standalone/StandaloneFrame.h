@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ThemedLookAndFeel.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
@@ -15,6 +17,7 @@ class AudioSettingsPanel final : public juce::Component
 public:
     AudioSettingsPanel (juce::AudioDeviceManager& devices, juce::Value& muteInput, int maxInputs, int maxOutputs);
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
@@ -24,7 +27,8 @@ private:
 
 /** The Standalone's window content: the processor's editor, with a bar under it that says plainly
     what plays it (the sound card, or that none was found or none is open, and whether the input
-    is muted) beside a button for the audio settings. */
+    is muted) beside a button for the audio settings. The bar and the settings take the editor's
+    look, the colours of the last pull's tier, when the editor has one. */
 class StandaloneFrame final : public juce::Component, private juce::ChangeListener, private juce::Value::Listener
 {
 public:
@@ -37,6 +41,9 @@ public:
     /** Opens the audio settings in a dialog of their own. */
     void showAudioSettings();
 
+    /** What that dialog shows, in the look of the frame. */
+    std::unique_ptr<AudioSettingsPanel> createAudioSettings();
+
 private:
     juce::AudioProcessor& processor;
     juce::AudioDeviceManager& devices;
@@ -44,8 +51,10 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Label status;
     juce::TextButton settingsButton { "Audio Settings..." };
+    ThemedLookAndFeel* look = nullptr;   // the editor's, which outlives neither
+    juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { updateStatus(); }
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void valueChanged (juce::Value&) override { updateStatus(); }
     void updateStatus();
 };

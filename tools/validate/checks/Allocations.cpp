@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -32,6 +30,6 @@ namespace
     }
 }
 
-const Check allocationsCheck { "heap allocations in the whole plug-in call", run };
+const Check allocationsCheck { "heap allocations in the whole plug-in call", Phase::tally, run };
 
 } // namespace pmvalidate

@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -55,6 +53,6 @@ namespace
     }
 }
 
-const Check blockSplittingCheck { "block-split independence", run };
+const Check blockSplittingCheck { "block-split independence", Phase::process, run };
 
 } // namespace pmvalidate

@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 #include "../X11Host.h"
 
@@ -57,6 +55,6 @@ namespace
     }
 }
 
-const Check editorCheck { "the editor", run };
+const Check editorCheck { "the editor", Phase::window, run };
 
 } // namespace pmvalidate

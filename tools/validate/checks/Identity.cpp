@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -75,6 +73,6 @@ namespace
     }
 }
 
-const Check identityCheck { "instantiation, name and the ten parameters", run };
+const Check identityCheck { "instantiation, name and the ten parameters", Phase::describe, run };
 
 } // namespace pmvalidate

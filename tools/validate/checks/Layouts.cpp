@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -46,6 +44,6 @@ namespace
     }
 }
 
-const Check layoutsCheck { "bus layouts", run };
+const Check layoutsCheck { "bus layouts", Phase::layout, run };
 
 } // namespace pmvalidate

@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 #include <thread>
@@ -74,7 +72,7 @@ namespace
     }
 }
 
-const Check fuzzedParametersCheck { "parameter fuzzing", runFuzzed };
-const Check concurrentParametersCheck { "parameter changes from a second thread", runConcurrent };
+const Check fuzzedParametersCheck { "parameter fuzzing", Phase::process, runFuzzed };
+const Check concurrentParametersCheck { "parameter changes from a second thread", Phase::process, runConcurrent };
 
 } // namespace pmvalidate

@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 #include "tools/common/TempoPlayHead.h"
 
@@ -60,7 +58,7 @@ namespace
     }
 }
 
-const Check processingCheck { "processing at several rates and block sizes, with and without a tempo", runRatesAndBlocks };
-const Check oversizedBlocksCheck { "blocks longer than prepared", runOversizedBlocks };
+const Check processingCheck { "processing at several rates and block sizes, with and without a tempo", Phase::process, runRatesAndBlocks };
+const Check oversizedBlocksCheck { "blocks longer than prepared", Phase::process, runOversizedBlocks };
 
 } // namespace pmvalidate

@@ -1,5 +1,3 @@
-#include "AllChecks.h"
-
 #include "../Rendering.h"
 
 namespace pmvalidate
@@ -65,6 +63,6 @@ namespace
     }
 }
 
-const Check stateCheck { "state round trip", run };
+const Check stateCheck { "state round trip", Phase::restore, run };
 
 } // namespace pmvalidate
