@@ -1,13 +1,16 @@
 #pragma once
 
+#include "dsp/LineMemory.h"
+
+#include <array>
 #include <cstddef>
-#include <vector>
 
 namespace pm
 {
 
 /** A circular line read by linear interpolation, so that fractional (moving) delays glide. Its
-    length is set where the effect is prepared; reads and writes never allocate. */
+    samples are memory its effect owns or shares (LineMemory), placed where the effect is prepared
+    or reset; reads and writes never allocate. */
 struct DelayLine
 {
     /** Where a read lands: the two neighbouring samples and the weight of the later one. Lines of
@@ -18,7 +21,7 @@ struct DelayLine
         float frac;
     };
 
-    std::vector<float> samples;
+    FloatRun samples;
     int writeIndex = 0;
 
     /** The read position `delay` samples behind `writeIndex`, before the line's length is added
@@ -119,8 +122,9 @@ struct DelayLine
             writeIndex = 0;
     }
 
-    /** Gives the line `length` silent samples; only where the effect is prepared. */
-    void setLength (std::size_t length) { samples.assign (length, 0.0f); }
+    /** Places the line's samples, which it then reads and writes from its start; clear() them
+        before the line is used. */
+    void place (FloatRun run) noexcept { samples = run; }
 
     /** Silences the line and rewinds it, keeping its length. */
     void clear() noexcept;
@@ -143,5 +147,16 @@ private:
         }
     }
 };
+
+/** Places the lines on the lines of `memory`, silent and rewound. */
+template <std::size_t count>
+void placeSilent (std::array<DelayLine, count>& lines, LineMemory& memory) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        lines[k].place (memory.line (k));
+        lines[k].clear();
+    }
+}
 
 } // namespace pm

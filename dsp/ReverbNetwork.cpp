@@ -83,33 +83,51 @@ void ReverbNetwork::setParameters (const Parameters& p) noexcept
     feedback.setTargetValue (frozen ? 1.0f : p.roomSize * roomScaleFactor + roomOffset);
 }
 
-void ReverbNetwork::setSampleRate (double sampleRate)
+double ReverbNetwork::usableRate (double sampleRate) noexcept
 {
-    const double rate = sampleRate >= 1.0 ? std::min (sampleRate, highestRate) : 1.0;
-    const auto intRate = (std::int64_t) rate;
+    return sampleRate >= 1.0 ? std::min (sampleRate, highestRate) : 1.0;
+}
 
-    int length = 0;
-    const auto place = [&length] (Line& line, int size)
+ReverbNetwork::Layout ReverbNetwork::layoutFor (double sampleRate) noexcept
+{
+    const auto intRate = (std::int64_t) usableRate (sampleRate);
+    Layout layout;
+    const auto place = [&layout] (Line& line, int size)
     {
-        line = { length, size, 0 };
-        length += size + linePadding;
+        line = { layout.length, size, 0 };
+        layout.length += size + linePadding;
     };
-    int shortestAllPass = std::numeric_limits<int>::max();
     for (int c = 0; c < numChannels; ++c)
     {
         const int spread = c * stereoSpread;
         for (int i = 0; i < numCombs; ++i)
-            place (combs[c * numCombs + i], lineSize (intRate, combTunings[i] + spread));
+            place (layout.combs[c * numCombs + i], lineSize (intRate, combTunings[i] + spread));
         for (int i = 0; i < numAllPasses; ++i)
         {
-            place (allPasses[c][i], lineSize (intRate, allPassTunings[i] + spread));
-            shortestAllPass = std::min (shortestAllPass, allPasses[c][i].size);
+            place (layout.allPasses[c][i], lineSize (intRate, allPassTunings[i] + spread));
+            layout.shortestAllPass = std::min (layout.shortestAllPass, layout.allPasses[c][i].size);
         }
     }
-    stretchLimit = std::min ((int) longestStretch, shortestAllPass);
+    return layout;
+}
+
+std::size_t ReverbNetwork::floatsFor (double sampleRate) noexcept
+{
+    return LineMemory::floatsFor (1, (std::size_t) layoutFor (sampleRate).length);
+}
+
+void ReverbNetwork::setSampleRate (double sampleRate)
+{
+    const double rate = usableRate (sampleRate);
+    const auto layout = layoutFor (rate);
+    std::copy (std::begin (layout.combs), std::end (layout.combs), std::begin (combs));
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (std::begin (layout.allPasses[c]), std::end (layout.allPasses[c]), std::begin (allPasses[c]));
+
+    stretchLimit = std::min ((int) longestStretch, layout.shortestAllPass);
     if (stretchLimit >= lanes::wideWidth)
         stretchLimit -= stretchLimit % lanes::wideWidth;
-    lines.assign ((size_t) length, 0.0f);
+    lines.prepare (1, (size_t) layout.length);
     reset();
 
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
@@ -118,7 +136,7 @@ void ReverbNetwork::setSampleRate (double sampleRate)
 
 void ReverbNetwork::reset() noexcept
 {
-    std::fill (lines.begin(), lines.end(), 0.0f);
+    lines.clear();
     for (auto& channel : last)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "dsp/Lanes.h"
+#include "dsp/LineMemory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <vector>
+#include <limits>
 
 namespace pm
 {
@@ -37,6 +38,11 @@ public:
     void setParameters (const Parameters& newParameters) noexcept;
     const Parameters& getParameters() const noexcept { return parameters; }
 
+    /** The floats the lines take at the rate. */
+    static std::size_t floatsFor (double sampleRate) noexcept;
+    /** The lines live at `memory` from now on (LineMemory::share). */
+    void shareMemory (float* memory) noexcept { lines.share (memory); }
+
     /** Sizes the lines for the rate and clears them; the gains take their targets at once. */
     void setSampleRate (double sampleRate);
 
@@ -62,6 +68,18 @@ private:
     };
 
     static constexpr int runLength = longestStretch + lanes::wideWidth;
+
+    /** Where every line lies at a rate, one after the other, and the floats they take. */
+    struct Layout
+    {
+        Line combs[numChannels * numCombs];
+        Line allPasses[numChannels][numAllPasses];
+        int length = 0;
+        int shortestAllPass = std::numeric_limits<int>::max();
+    };
+
+    static double usableRate (double sampleRate) noexcept;
+    static Layout layoutFor (double sampleRate) noexcept;
 
     /** A smoothed value's values through the stretch, and whether the whole run holds its target. */
     struct GainRun
@@ -90,14 +108,14 @@ private:
     Parameters parameters;
     float gain = 0.0f;
 
-    std::vector<float> lines;
+    LineMemory lines;
     Line combs[numChannels * numCombs];   // the left channel's, then the right's
     Line allPasses[numChannels][numAllPasses];
     int stretchLimit = 1;
     float last[numChannels][numCombs] {};
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
-    Runs runs;
+    Runs runs {};   // written when made, so that none of its pages is first touched on the audio thread
 
     JUCE_DECLARE_NON_COPYABLE (ReverbNetwork)
 };

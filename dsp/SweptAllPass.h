@@ -89,10 +89,11 @@ private:
     lanes::Lanes states[numStages] {};
     lanes::Lanes lastOutput {};
 
-    alignas (16) float sweepArguments[maxUpdates];
-    alignas (16) float coefficients[maxUpdates];
-    alignas (16) float sweepGains[maxUpdates];
-    alignas (16) float gains[maxChannels][run];
+    // Written when made, so that none of their pages is first touched on the audio thread.
+    alignas (16) float sweepArguments[maxUpdates] {};
+    alignas (16) float coefficients[maxUpdates] {};
+    alignas (16) float sweepGains[maxUpdates] {};
+    alignas (16) float gains[maxChannels][run] {};
 };
 
 } // namespace pm

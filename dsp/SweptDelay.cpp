@@ -29,6 +29,15 @@ namespace
     constexpr double largestWholeKilohertz = 0x1p22;
     constexpr int shortestLine = 4;
 
+    /** Room for the deepest sweep around the longest centre, with the sample being written. */
+    int lineLength (double rate) noexcept
+    {
+        const auto longest = std::ceil ((swingMs * gainPerDepth + longestCentreMs) * rate / msPerSecond);
+        return juce::jmax (shortestLine, (int) longest + 1);
+    }
+
+    int channelsFor (int count) noexcept { return juce::jlimit (1, SweptDelay::maxChannels, count); }
+
     template <typename V> constexpr int lanesOf = (int) (sizeof (V) / sizeof (float));
     template <typename V> using IntsOf = typename lanes::IntsOf<V>::type;
 
@@ -84,19 +93,21 @@ void SweptDelay::update() noexcept
         c.feedback.setTargetValue (feedback);
 }
 
+std::size_t SweptDelay::floatsFor (double rate, int count) noexcept
+{
+    return LineMemory::floatsFor ((std::size_t) channelsFor (count), (std::size_t) lineLength (rate) + 1);
+}
+
 void SweptDelay::prepare (double rate, int count)
 {
     sampleRate = rate;
-    // Room for the deepest sweep around the longest centre, with the sample being written.
-    const auto longest = std::ceil ((swingMs * gainPerDepth + longestCentreMs) * rate / msPerSecond);
-    length = juce::jmax (shortestLine, (int) longest + 1);
+    length = lineLength (rate);
     longestDelay = (float) (length - 1);
     const double kilohertz = rate / msPerSecond;
     wholeKilohertz = kilohertz == std::floor (kilohertz) && kilohertz <= largestWholeKilohertz ? (float) kilohertz : 0.0f;
 
-    numChannels = juce::jlimit (1, maxChannels, count);
-    for (int c = 0; c < maxChannels; ++c)
-        channels[(size_t) c].line.assign (c < numChannels ? (size_t) length + 1 : 0, 0.0f);
+    numChannels = channelsFor (count);
+    memory.prepare ((std::size_t) numChannels, (std::size_t) length + 1);
 
     lfo.prepare (rate);
     update();
@@ -105,9 +116,12 @@ void SweptDelay::prepare (double rate, int count)
 
 void SweptDelay::reset() noexcept
 {
+    for (int c = 0; c < maxChannels; ++c)
+        channels[(size_t) c].line = c < numChannels ? memory.line ((size_t) c) : FloatRun {};
+    memory.clear();
+
     for (auto& c : channels)
     {
-        std::fill (c.line.begin(), c.line.end(), 0.0f);
         c.at = 0;
         c.lastOutput = 0.0f;
         c.feedback.reset (sampleRate, glideSeconds);

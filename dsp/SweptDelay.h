@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/LineMemory.h"
 #include "dsp/SweepLfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 namespace pm
 {
@@ -45,6 +45,11 @@ public:
     /** The share of the output fed back into the line, −1..1. */
     void setFeedback (float share) noexcept;
 
+    /** The floats the lines of `numChannels` channels take at the rate. */
+    static std::size_t floatsFor (double sampleRate, int numChannels) noexcept;
+    /** The lines live at `memory` from now on (LineMemory::share). */
+    void shareMemory (float* at) noexcept { memory.share (at); }
+
     /** Sizes the lines for 1 to maxChannels channels, then resets; may allocate. */
     void prepare (double sampleRate, int numChannels);
     /** Silences the lines and restarts the sweep, ending every glide at its target. */
@@ -59,7 +64,7 @@ private:
 
     struct Channel
     {
-        std::vector<float> line;   // the line, then its first sample again
+        FloatRun line;             // the line, then its first sample again
         int at = 0;                // where the next input goes
         float lastOutput = 0.0f;   // the output before, scaled for feedback
         juce::SmoothedValue<float> feedback;
@@ -84,16 +89,18 @@ private:
 
     SweepLfo lfo;
     juce::SmoothedValue<float> depthGain;
+    LineMemory memory;   // the channels' lines, one after the other
     std::array<Channel, maxChannels> channels;
 
     // The run's sweep, its delays in samples (their whole parts and fractions), its stretches'
     // longest length, and per channel the feedback gains and the delayed signal.
-    alignas (16) float delays[run];
-    alignas (16) int wholes[run];
-    alignas (16) float fractions[run];
+    // Written when made, so that none of their pages is first touched on the audio thread.
+    alignas (16) float delays[run] {};
+    alignas (16) int wholes[run] {};
+    alignas (16) float fractions[run] {};
     int stretch = 1;
-    alignas (16) float gains[run];
-    alignas (16) float delayed[run];
+    alignas (16) float gains[run] {};
+    alignas (16) float delayed[run] {};
 };
 
 } // namespace pm

@@ -1,6 +1,7 @@
 #include "engine/Slot.h"
 
 #include "dsp/Blend.h"
+#include "dsp/LineMemory.h"
 #include "dsp/SampleBounds.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ namespace
         if (buffer.getNumChannels() != 2 || buffer.getNumSamples() != maxBlockSize)
             buffer.setSize (2, maxBlockSize, false, false, false);
     }
+
+    /** Every type's lines start on a whole page from the start of the shared memory, as they
+        would in memory of their own (LineMemory). */
+    constexpr std::size_t sharedAlignment = LineMemory::pageFloats;
 }
 
 Slot::Slot()
@@ -80,8 +85,49 @@ void Slot::seedNoise (NoiseSeed seed)
         fx[(size_t) t] = createEffect (t, seed);
 }
 
+void Slot::sizeShared (double sampleRate, int maxBlockSize, int numChannels)
+{
+    // Any two different types can meet in a crossfade, so the largest two must fit side by side,
+    // the second one at the end and on the alignment.
+    std::size_t largest = 0, second = 0;
+    for (int t = 1; t <= numFxTypes; ++t)
+    {
+        const auto need = fx[(size_t) t]->sharedFloats (sampleRate, maxBlockSize, numChannels);
+        sharedNeed[(size_t) t] = need;
+        second = std::max (second, std::min (largest, need));
+        largest = std::max (largest, need);
+    }
+    const auto floats = largest + second + (second > 0 ? sharedAlignment - 1 : 0);
+    if (shared.size() != floats)
+    {
+        shared = std::vector<float>();   // released before the new size is allocated
+        shared.assign (floats, 0.0f);
+    }
+
+    for (int t = 1; t <= numFxTypes; ++t)
+    {
+        sharedAt[(size_t) t] = 0;
+        fx[(size_t) t]->shareMemory (sharedNeed[(size_t) t] > 0 ? shared.data() : nullptr);
+    }
+}
+
+void Slot::placeShared (int incoming, int outgoing) noexcept
+{
+    const auto need = sharedNeed[(size_t) incoming];
+    if (need == 0)
+        return;
+
+    // The outgoing effect goes on sounding through the fade, in what it took: the incoming one
+    // takes the other end, which the sizing keeps clear of it.
+    const bool outgoingAtStart = isEffectType (outgoing) && sharedNeed[(size_t) outgoing] > 0 && sharedAt[(size_t) outgoing] == 0;
+    const auto at = outgoingAtStart ? (shared.size() - need) / sharedAlignment * sharedAlignment : 0;
+    sharedAt[(size_t) incoming] = at;
+    fx[(size_t) incoming]->shareMemory (shared.data() + at);
+}
+
 void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
+    sizeShared (sampleRate, maxBlockSize, numChannels);
     for (int t = 1; t <= numFxTypes; ++t)
     {
         fx[(size_t) t]->prepare (sampleRate, maxBlockSize, numChannels);
@@ -143,7 +189,10 @@ void Slot::applyPublished() noexcept
 
     auto& effect = *fx[(size_t) t];
     if (switched)
+    {
+        placeShared (t, fadingType);
         effect.reset();
+    }
     effect.setParams (s);
 
     // JUCE's smoothed settings (chorus depth, reverb gains) would otherwise ramp from the ones

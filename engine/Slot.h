@@ -68,7 +68,8 @@ public:
 
     /** Replaces the effect object of an effect type; used to host custom or probing effects.
         Must not be called while the slot processes; the new object is prepared on the next
-        prepare(). */
+        prepare(), and from there on shares the slot's memory if it asks for some
+        (Fx::sharedFloats). */
     void setEffect (int effectType, std::unique_ptr<Fx> effect);
 
     /** Remakes every effect object with the noise seed, so effects that draw random numbers draw
@@ -77,6 +78,14 @@ public:
     void seedNoise (NoiseSeed seed);
 
 private:
+    // The memory the effects' long lines live in (Fx::shareMemory): a slot runs two of its
+    // effects at once at most, the active one and the one it fades out of, so it holds the two
+    // largest types' lines side by side, the incoming type at the end the outgoing one leaves
+    // free. Written where it is sized, so that no page of it is first touched on the audio thread.
+    std::vector<float> shared;
+    std::array<std::size_t, numFxTypes + 1> sharedNeed {};   // floats of it each type takes
+    std::array<std::size_t, numFxTypes + 1> sharedAt {};     // where each type's take begins
+
     std::array<std::unique_ptr<Fx>, numFxTypes + 1> fx;   // indexed by type; entry 0 stays empty
     int activeType = 0;
     int fadingType = 0;
@@ -92,6 +101,8 @@ private:
     LinearRamp amountSmoothed;
 
     void store (int newType, float p0, float p1, float p2) noexcept;
+    void sizeShared (double sampleRate, int maxBlockSize, int numChannels);
+    void placeShared (int incoming, int outgoing) noexcept;
     void applyPublished() noexcept;
     void crossfade (int numChannels, int numSamples) noexcept;
     BlockBounds runEffect (int effectType, float* const* io, int numChannels, int numSamples, double bpm, bool damagedInput) noexcept;

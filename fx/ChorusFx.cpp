@@ -38,6 +38,16 @@ ChorusFx::ChorusFx (bool flanger) : mode (flanger), chorus (wetShare) {}
 
 ChorusFx::~ChorusFx() = default;
 
+std::size_t ChorusFx::sharedFloats (double sampleRate, int, int numChannels) const noexcept
+{
+    return SweptDelay::floatsFor (sampleRate, numChannels);
+}
+
+void ChorusFx::shareMemory (float* memory) noexcept
+{
+    chorus.shareMemory (memory);
+}
+
 void ChorusFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
     preparedChannels = juce::jlimit (1, SweptDelay::maxChannels, numChannels);

@@ -41,6 +41,16 @@ namespace
 
 DelayFx::~DelayFx() = default;
 
+std::size_t DelayFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return EchoLines::floatsFor (rate);
+}
+
+void DelayFx::shareMemory (float* memory) noexcept
+{
+    echo.memory.share (memory);
+}
+
 void DelayFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;

@@ -19,6 +19,8 @@ public:
     static NamedSettings describe (const float* p);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
     template <int count, bool crossed>

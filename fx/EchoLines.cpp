@@ -16,19 +16,26 @@ namespace
     constexpr int lineHeadroom = 8;
 
     constexpr float maxFeedback = 0.99f;
+
+    std::size_t lineLength (double sampleRate) noexcept
+    {
+        return (size_t) clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - lineHeadroom) + lineHeadroom;
+    }
+}
+
+std::size_t EchoLines::floatsFor (double sampleRate) noexcept
+{
+    return LineMemory::floatsFor (numLines, lineLength (sampleRate));
 }
 
 void EchoLines::prepare (double sampleRate)
 {
-    const auto length = (size_t) clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - lineHeadroom) + lineHeadroom;
-    for (auto& line : lines)
-        line.setLength (length);
+    memory.prepare (numLines, lineLength (sampleRate));
 }
 
 void EchoLines::clear() noexcept
 {
-    for (auto& line : lines)
-        line.clear();
+    placeSilent (lines, memory);
 }
 
 float EchoLines::limitFeedback (float gain) noexcept

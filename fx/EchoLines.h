@@ -14,10 +14,17 @@ namespace pm
 */
 struct EchoLines
 {
-    std::array<DelayLine, 2> lines;
+    static constexpr std::size_t numLines = 2;
+    std::array<DelayLine, numLines> lines;
+    LineMemory memory;
 
-    /** Sizes the lines for the rate; only where the effect is prepared. */
+    /** The floats both lines take at the rate. */
+    static std::size_t floatsFor (double sampleRate) noexcept;
+
+    /** Sizes the lines' memory for the rate, which clear() then places them in; only where the
+        effect is prepared. */
     void prepare (double sampleRate);
+    /** Places the lines in their memory, silent and rewound. */
     void clear() noexcept;
 
     /** A loop gain of one or more lets the repeats grow without end (into infinity and then NaN),

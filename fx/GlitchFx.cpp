@@ -28,6 +28,13 @@ namespace
 
     /** A repeated slice comes back once to this many times. */
     constexpr int mostRepeats = 3;
+
+    constexpr int sliceArrays = 2;
+
+    int arrayLength (double sampleRate) noexcept
+    {
+        return clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+    }
 }
 
 GlitchFx::GlitchFx()
@@ -39,21 +46,29 @@ GlitchFx::GlitchFx (juce::int64 seed) : rng (seed) {}
 
 GlitchFx::~GlitchFx() = default;
 
+std::size_t GlitchFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return LineMemory::floatsFor (sliceArrays, (std::size_t) arrayLength (rate));
+}
+
+void GlitchFx::shareMemory (float* at) noexcept
+{
+    memory.share (at);
+}
+
 void GlitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    bufLen = clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
-
-    for (auto& buf : sliceBuf)
-        buf.assign ((size_t) bufLen, 0.0f);
-
+    bufLen = arrayLength (sampleRate);
+    memory.prepare (sliceArrays, (std::size_t) bufLen);
     reset();
 }
 
 void GlitchFx::reset()
 {
-    for (auto& buf : sliceBuf)
-        std::fill (buf.begin(), buf.end(), 0.0f);
+    for (size_t k = 0; k < sliceArrays; ++k)
+        sliceBuf[k] = memory.line (k);
+    memory.clear();
 
     pos = 0;
     repeatsLeft = 0;

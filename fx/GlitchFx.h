@@ -1,12 +1,11 @@
 #pragma once
 
+#include "dsp/LineMemory.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 #include "fx/Tempo.h"
 
 #include <juce_core/juce_core.h>
-
-#include <vector>
 
 namespace pm
 {
@@ -27,13 +26,16 @@ public:
     void setParams (const float* p) override;
     void setTempo (double bpm) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
     void updateSliceLength() noexcept;
 
     double sampleRate = 44100.0;
     double bpm = defaultBpm;
-    std::vector<float> sliceBuf[2];
+    LineMemory memory;   // the slice arrays, one channel's after the other's
+    FloatRun sliceBuf[2];
     int bufLen = 16;
     int sliceLen = 1000;
     int pos = 0;

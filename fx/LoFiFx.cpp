@@ -50,6 +50,11 @@ namespace
     /** The floor keeps the read clamp meaningful at toy rates. */
     constexpr int shortestLine = 8;
 
+    std::size_t wowLineLength (double sampleRate) noexcept
+    {
+        return (std::size_t) std::max (clampToInt (wowLineSeconds * sampleRate, 0, std::numeric_limits<int>::max()), shortestLine);
+    }
+
     /** Each input is written before the wow reads: a delay of 2 is the previous input. */
     constexpr float nearestDelay = 2.0f;
 
@@ -211,22 +216,26 @@ LoFiFx::LoFiFx (juce::int64 noiseSeed) : rng (noiseSeed) {}
 
 LoFiFx::~LoFiFx() = default;
 
+std::size_t LoFiFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return LineMemory::floatsFor (wowBuf.size(), wowLineLength (rate));
+}
+
+void LoFiFx::shareMemory (float* memory) noexcept
+{
+    wowMemory.share (memory);
+}
+
 void LoFiFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-
-    const int n = clampToInt (wowLineSeconds * sampleRate, 0, std::numeric_limits<int>::max());
-    const auto length = (size_t) std::max (n, shortestLine);
-    for (auto& line : wowBuf)
-        line.setLength (length);
-
+    wowMemory.prepare (wowBuf.size(), wowLineLength (sampleRate));
     reset();
 }
 
 void LoFiFx::reset()
 {
-    for (auto& line : wowBuf)
-        line.clear();
+    placeSilent (wowBuf, wowMemory);
     zero (hpOut);
     zero (hpIn);
     zero (lp1);

@@ -28,9 +28,12 @@ public:
     static NamedSettings describe (const float* p);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
     double sampleRate = 44100.0;
+    LineMemory wowMemory;   // the wow lines, one channel's after the other's
     std::array<DelayLine, 2> wowBuf;
     float hpOut[2] {};
     float hpIn[2] {};

@@ -39,6 +39,13 @@ namespace
         position may round up to the line's length. */
     constexpr int repeatedFrames = 2;
 
+    int framesOfLine (double sampleRate) noexcept
+    {
+        return std::max (clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1), shortestLine);
+    }
+
+    std::size_t floatsOfLine (int length) noexcept { return (std::size_t) (length + repeatedFrames) * channelsPerFrame; }
+
 
     /** sin²(πx) / x² for x in 0..1/4, in powers of x²: a minimax fit of relative error below
         1e-9, so that the weights' float rounding (about 1e-7) outweighs it. */
@@ -250,19 +257,28 @@ namespace
 
 PitchFx::~PitchFx() = default;
 
+std::size_t PitchFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return LineMemory::floatsFor (1, floatsOfLine (framesOfLine (rate)));
+}
+
+void PitchFx::shareMemory (float* memory) noexcept
+{
+    frames.share (memory);
+}
+
 void PitchFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    const int n = clampToInt (lineSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1);
-    length = std::max (n, shortestLine);
-    frames.assign ((size_t) (length + repeatedFrames) * channelsPerFrame, 0.0f);
+    length = framesOfLine (sampleRate);
+    frames.prepare (1, floatsOfLine (length));
     window = toFloat (windowSeconds * sampleRate);
     reset();
 }
 
 void PitchFx::reset()
 {
-    std::fill (frames.begin(), frames.end(), 0.0f);
+    frames.clear();
     writeIndex[0] = writeIndex[1] = 0;
     phase = 0.0f;
 }

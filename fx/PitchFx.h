@@ -1,9 +1,8 @@
 #pragma once
 
+#include "dsp/LineMemory.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
-
-#include <vector>
 
 namespace pm
 {
@@ -20,13 +19,15 @@ public:
     static NamedSettings describe (const float* p);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
     double sampleRate = 44100.0;
     /** Both channels' lines in one array, frame by frame (left, right), so that one load fetches
         a tap's two neighbouring samples of both channels. The first frames are repeated past the
         line's end, so that a tap's frames never wrap. */
-    std::vector<float> frames;
+    LineMemory frames;
     int length = 0;   // of each channel's line, without the repeated frames
     int writeIndex[2] {};
     float ratio = 2.0f;

@@ -50,6 +50,16 @@ ReverbFx::ReverbFx (int variant) : mode (variant)
 
 ReverbFx::~ReverbFx() = default;
 
+std::size_t ReverbFx::sharedFloats (double sampleRate, int, int) const noexcept
+{
+    return ReverbNetwork::floatsFor (sampleRate);
+}
+
+void ReverbFx::shareMemory (float* memory) noexcept
+{
+    reverb.shareMemory (memory);
+}
+
 void ReverbFx::prepare (double sampleRate, int, int)
 {
     reverb.setSampleRate (sampleRate);

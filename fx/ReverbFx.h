@@ -21,6 +21,8 @@ public:
     static NamedSettings describe (const float* p, int mode);
     void setParams (const float* p) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
     int mode;

@@ -23,27 +23,44 @@ namespace
         longest from the second. */
     constexpr float oneBeatFrom = 0.33f, twoBeatsFrom = 0.66f;
     constexpr float shortBeats = 0.5f, middleBeats = 1.0f, longBeats = 2.0f;
+
+    /** A recording and a playing segment per channel. */
+    constexpr int arrays = 4;
+
+    int arrayLength (double sampleRate) noexcept
+    {
+        return clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
+    }
 }
 
 ReverseFx::~ReverseFx() = default;
 
+std::size_t ReverseFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return LineMemory::floatsFor (arrays, (std::size_t) arrayLength (rate));
+}
+
+void ReverseFx::shareMemory (float* at) noexcept
+{
+    memory.share (at);
+}
+
 void ReverseFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    bufLen = clampToInt (bufferSeconds * sampleRate, 0, std::numeric_limits<int>::max() - 1) + 1;
-
-    for (auto* segment : { &recBuf, &playBuf })
-        for (auto& channel : *segment)
-            channel.assign ((size_t) bufLen, 0.0f);
-
+    bufLen = arrayLength (sampleRate);
+    memory.prepare (arrays, (std::size_t) bufLen);
     reset();
 }
 
 void ReverseFx::reset()
 {
+    // Which of the arrays records after the last swap does not matter: all are silent again.
+    std::size_t next = 0;
     for (auto* segment : { &recBuf, &playBuf })
         for (auto& channel : *segment)
-            std::fill (channel.begin(), channel.end(), 0.0f);
+            channel = memory.line (next++);
+    memory.clear();
 
     pos = 0;
     segLen = segmentLength();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/LineMemory.h"
 #include "fx/Fx.h"
 #include "fx/NamedSetting.h"
 #include "fx/Tempo.h"
 
 #include <array>
-#include <vector>
 
 namespace pm
 {
@@ -26,15 +26,18 @@ public:
     void setParams (const float* p) override;
     void setTempo (double bpm) override;
     void process (float* const* channels, int numChannels, int numSamples) override;
+    std::size_t sharedFloats (double sampleRate, int maxBlockSize, int numChannels) const noexcept override;
+    void shareMemory (float* memory) noexcept override;
 
 private:
-    using Segment = std::array<std::vector<float>, 2>;
+    using Segment = std::array<FloatRun, 2>;
 
     /** The length for the current beats and tempo, within what the arrays hold. */
     int segmentLength() const noexcept;
 
     double sampleRate = 44100.0;
     double bpm = defaultBpm;
+    LineMemory memory;   // the recording's and then the playing segment's arrays, channel by channel
     Segment recBuf, playBuf;
     int bufLen = 16;
     int segLen = 1000;

@@ -26,6 +26,16 @@ namespace
 
 TapeDelayFx::~TapeDelayFx() = default;
 
+std::size_t TapeDelayFx::sharedFloats (double rate, int, int) const noexcept
+{
+    return EchoLines::floatsFor (rate);
+}
+
+void TapeDelayFx::shareMemory (float* memory) noexcept
+{
+    echo.memory.share (memory);
+}
+
 void TapeDelayFx::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <iterator>
 #include <limits>
@@ -301,6 +302,71 @@ TEST_P (EffectContract, BlocksWithoutChannelsKeepTheClocksInTime)
         run (*silent, b, channels);
         EXPECT_EQ (maxAbsDifference (a, b), 0.0f) << c.name() << ", " << channels << " channel(s)";
     }
+}
+
+/** Whether the two hold the same bits, NaNs included. */
+bool sameBits (const float* a, const float* b, size_t n) { return std::memcmp (a, b, n * sizeof (float)) == 0; }
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (! sameBits (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) a.getNumSamples()))
+            return false;
+    return true;
+}
+
+TEST (EffectContractSharedMemory, IsAllItTouchesAndEveryResetStartsItAfresh)
+{
+    // Lent memory holds whatever the slot's other effects left there, and they may write there
+    // again as soon as this effect moves on: so the effect keeps to the floats it asked for, finds
+    // its lines where it was moved, and clears on reset() all it reads. Memory written with NaN
+    // would show in the output wherever it is read uncleared.
+    constexpr float poison = std::numeric_limits<float>::quiet_NaN();
+    constexpr size_t guard = 64;
+    struct Preparation { double rate; int channels; };
+    int covered = 0;
+    for (const auto& c : contracts)
+        for (const auto& prep : { Preparation { 44100.0, 2 }, Preparation { 96000.0, 1 } })
+        {
+            const auto what = ::testing::Message() << c.name() << ", " << prep.rate << " Hz, " << prep.channels << " channel(s)";
+            auto own = c.make(), lent = c.make();
+            const size_t floats = lent->sharedFloats (prep.rate, 512, prep.channels);
+            if (floats == 0)
+                continue;   // it keeps its own memory
+            ++covered;
+
+            // Two places for the lines, with guards before, between and after.
+            std::vector<float> memory (2 * floats + 3 * guard, poison);
+            float* const first = memory.data() + guard;
+            float* const second = first + floats + guard;
+            lent->shareMemory (first);
+            setUp (*own, prep.rate, 0.3f, 0.6f, 0.9f, 512, prep.channels);
+            setUp (*lent, prep.rate, 0.3f, 0.6f, 0.9f, 512, prep.channels);
+
+            const auto render = [&]
+            {
+                auto a = noise (prep.channels, (int) (c.seconds * prep.rate), 0.5f, 11), b = a;
+                run (*own, a, prep.channels, 333, 123.0);
+                run (*lent, b, prep.channels, 333, 123.0);
+                EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.01f) << what << ": sounds";
+                return sameBits (a, b);
+            };
+            EXPECT_TRUE (render()) << what << ": in memory lent before it was prepared";
+
+            // A move on the audio thread, into memory another effect wrote, while yet another one
+            // takes over the memory it leaves.
+            lent->shareMemory (second);
+            lent->reset();
+            own->reset();
+            std::fill (first, first + floats, poison);
+            EXPECT_TRUE (render()) << what << ": moved and reset";
+
+            std::fill (second, second + floats, poison);
+            std::fill (first, first + floats, poison);
+            const std::vector<float> untouched (memory.size(), poison);
+            EXPECT_TRUE (sameBits (memory.data(), untouched.data(), memory.size())) << what << ": wrote outside its memory";
+        }
+    EXPECT_GT (covered, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTypes, EffectContract, ::testing::ValuesIn (contracts),
